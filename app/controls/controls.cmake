@@ -1,0 +1,21 @@
+# Build-time parts of the common controls: the packed picture asset made by our own packer
+# from pictures this project draws, and the HTML parser of the text helpers.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
+target_link_libraries(App PRIVATE PkgConfig::GUMBO)
+
+add_executable(imagepack ${CMAKE_SOURCE_DIR}/tools/imagepack/imagepack.cpp
+  ${CMAKE_SOURCE_DIR}/tools/imagepack/imagepack_art.cpp)
+target_include_directories(imagepack PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(imagepack PRIVATE Qt6::Core Qt6::Gui Qt6::Svg)
+tessaly_warnings(imagepack)
+
+set(TESSALY_RES_EXT ${CMAKE_BINARY_DIR}/res/res.ext)
+add_custom_command(OUTPUT ${TESSALY_RES_EXT}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/res
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:imagepack>
+          ${TESSALY_RES_EXT}
+  DEPENDS imagepack
+  COMMENT "Packing interface pictures into res/res.ext")
+add_custom_target(imagepack_res ALL DEPENDS ${TESSALY_RES_EXT})
+add_dependencies(App imagepack_res)
