@@ -3,6 +3,7 @@
 #include <QtCore/QMetaObject>
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QThread>
 #include <QtCore/QtGlobal>
 
 namespace embed {
@@ -69,6 +70,8 @@ void BinaryMessenger::link(BinaryMessenger& a, BinaryMessenger& b) {
 }
 
 quint64 BinaryMessenger::setMessageHandler(const QString& channel, BinaryMessageHandler handler) {
+  Q_ASSERT_X(QThread::currentThread() == dispatcher_->thread(), "BinaryMessenger::setMessageHandler",
+             "set handlers from the thread that owns the messenger");
   if (!handler) {
     clearMessageHandler(channel);
     return 0;
@@ -98,6 +101,8 @@ void BinaryMessenger::clearAllMessageHandlers() {
 
 void BinaryMessenger::send(const QString& channel, const QByteArray& message,
                            BinaryReplyCallback reply, QObject* context) {
+  Q_ASSERT_X(QThread::currentThread() == dispatcher_->thread(), "BinaryMessenger::send",
+             "send from the thread that owns the messenger");
   auto exchange = std::make_shared<BinaryResponder::Exchange>();
   exchange->channel = channel;
   exchange->callback = std::move(reply);

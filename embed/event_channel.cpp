@@ -7,8 +7,8 @@
 
 namespace embed {
 namespace {
-const QString kListen = QStringLiteral("listen");
-const QString kCancel = QStringLiteral("cancel");
+constexpr QLatin1StringView kListen("listen");
+constexpr QLatin1StringView kCancel("cancel");
 }  // namespace
 
 // ---- platform end -----------------------------------------------------------------------
@@ -176,7 +176,7 @@ void EventSubscription::cancel() {
   // Only the subscription that still owns the channel may cancel: a newer one replaced it.
   if (!state_->messenger->clearMessageHandler(state_->channel, state_->handlerToken)) return;
   MethodChannel(state_->channel, state_->messenger, state_->codec)
-      .invokeMethod(kCancel, state_->arguments);
+      .invokeMethod(QString(kCancel), state_->arguments);
 }
 
 bool EventSubscription::isActive() const { return state_->active && !state_->done; }
@@ -199,7 +199,7 @@ std::unique_ptr<EventSubscription> EventChannel::receiveBroadcastStream(
         if (auto s = weak.lock()) s->receive(message);
       });
   MethodChannel(name_, messenger_, codec_)
-      .invokeMethod(kListen, arguments, [weak](const MethodResult& result) {
+      .invokeMethod(QString(kListen), arguments, [weak](const MethodResult& result) {
         if (auto s = weak.lock()) s->listenAnswered(result);
       });
   return std::unique_ptr<EventSubscription>(new EventSubscription(std::move(state)));

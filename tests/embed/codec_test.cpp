@@ -197,3 +197,31 @@ TEST(EmbedCodec, EveryTruncationOfAValidMessageIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every single-byte corruption of a rich message must decode to a value or to an error, and
+// never read outside the message (run under the sanitizers to see the difference).
+TEST(EmbedCodec, SingleByteCorruptionsNeverCrash) {
+  const StandardMethodCodec codec;
+  const QByteArray full = *codec.encodeMethodCall(
+      {QStringLiteral("create"),
+       QVariantMap{{"key", "chart2"},
+                   {"size", QVariantMap{{"width", 744.0}, {"height", 502.0}}},
+                   {"data", QByteArray(40, 'x')},
+                   {"list", QVariantList{1, qlonglong(-2), true, QVariant(), "中文"}}}});
+  int decoded = 0;
+  for (qsizetype i = 0; i < full.size(); ++i) {
+    for (const char b : {'\x00', '\x01', '\x08', '\x09', '\x7f', '\x80', '\xff'}) {
+      QByteArray bytes = full;
+      bytes[i] = b;
+      QString error;
+      if (codec.decodeMethodCall(bytes, &error)) ++decoded;
+      else EXPECT_FALSE(error.isEmpty());
+      codec.decodeEnvelope(bytes);
+    }
+  }
+  EXPECT_GT(decoded, 0);  // some corruptions only change a value, and those still decode
+}
+
+}  // namespace
