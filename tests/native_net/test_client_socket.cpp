@@ -66,6 +66,8 @@ struct GatewayCase {
     void (*run)(Scenario&);
 };
 
+void PrintTo(const GatewayCase& c, std::ostream* os) { *os << c.name; }
+
 void noTuning(native::SocketTimings&) {}
 
 const GatewayCase kCases[] = {
