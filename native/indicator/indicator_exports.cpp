@@ -35,6 +35,13 @@ Record* makeRecord(int32_t n, Series... members)
     return record;
 }
 
+// The last input index; for n <= 0 it is -1, which the kernels refuse, without computing
+// n - 1 where that would overflow.
+int32_t lastIndex(int32_t n)
+{
+    return n > 0 ? n - 1 : -1;
+}
+
 template <typename Record, typename Kernel>
 Record* run(Record* record, Kernel&& kernel)
 {
@@ -65,7 +72,7 @@ StochData* slowStochastic(const double* high, const double* low, const double* c
 {
     StochData* r = makeRecord<StochData>(n, &StochData::outSlowK, &StochData::outSlowD);
     return run(r, [&] {
-        return ta::stoch(0, n - 1, high, low, close, fastK, slowK, ta::kEma, slowD, ta::kEma,
+        return ta::stoch(0, lastIndex(n), high, low, close, fastK, slowK, ta::kEma, slowD, ta::kEma,
                          &r->iBegin, &r->iLen, r->outSlowK, r->outSlowD);
     });
 }
@@ -82,13 +89,13 @@ extern "C" {
 SeriesData* computeMA(const double* in, int32_t n, int32_t period)
 {
     SeriesData* r = series(n);
-    return run(r, [&] { return ta::ma(0, n - 1, in, period, ta::kSma, &r->iBegin, &r->iLen, r->out); });
+    return run(r, [&] { return ta::ma(0, lastIndex(n), in, period, ta::kSma, &r->iBegin, &r->iLen, r->out); });
 }
 
 SeriesData* computeEMA(const double* in, int32_t n, int32_t period)
 {
     SeriesData* r = series(n);
-    return run(r, [&] { return ta::ma(0, n - 1, in, period, ta::kEma, &r->iBegin, &r->iLen, r->out); });
+    return run(r, [&] { return ta::ma(0, lastIndex(n), in, period, ta::kEma, &r->iBegin, &r->iLen, r->out); });
 }
 
 MACDData* computeMACD(const double* in, int32_t n, int32_t fastPeriod, int32_t slowPeriod,
@@ -97,7 +104,7 @@ MACDData* computeMACD(const double* in, int32_t n, int32_t fastPeriod, int32_t s
     MACDData* r = makeRecord<MACDData>(n, &MACDData::outMACD, &MACDData::outSignal,
                                               &MACDData::outHist);
     return run(r, [&] {
-        return ta::macd(0, n - 1, in, fastPeriod, slowPeriod, signalPeriod, &r->iBegin, &r->iLen,
+        return ta::macd(0, lastIndex(n), in, fastPeriod, slowPeriod, signalPeriod, &r->iBegin, &r->iLen,
                         r->outMACD, r->outSignal, r->outHist);
     });
 }
@@ -108,7 +115,7 @@ BOLLData* computeBOLL(const double* close, int32_t n, int32_t period, int32_t de
     BOLLData* r = makeRecord<BOLLData>(n, &BOLLData::outUpper, &BOLLData::outMiddle,
                                               &BOLLData::outLower);
     return run(r, [&] {
-        return ta::bbands(0, n - 1, close, period, static_cast<double>(devUp),
+        return ta::bbands(0, lastIndex(n), close, period, static_cast<double>(devUp),
                           static_cast<double>(devDown), ta::kSma, &r->iBegin, &r->iLen,
                           r->outUpper, r->outMiddle, r->outLower);
     });
@@ -141,7 +148,7 @@ StochData* computeASI(const double* high, const double* low, const double* close
 SeriesData* computeOBV(const double* close, const double* volume, int32_t n)
 {
     SeriesData* r = series(n);
-    return run(r, [&] { return ta::obv(0, n - 1, close, volume, &r->iBegin, &r->iLen, r->out); });
+    return run(r, [&] { return ta::obv(0, lastIndex(n), close, volume, &r->iBegin, &r->iLen, r->out); });
 }
 
 SeriesData* computeCCI(const double* high, const double* low, const double* close, int32_t n,
@@ -149,20 +156,20 @@ SeriesData* computeCCI(const double* high, const double* low, const double* clos
 {
     SeriesData* r = series(n);
     return run(r, [&] {
-        return ta::cci(0, n - 1, high, low, close, period, &r->iBegin, &r->iLen, r->out);
+        return ta::cci(0, lastIndex(n), high, low, close, period, &r->iBegin, &r->iLen, r->out);
     });
 }
 
 SeriesData* computeRSI(const double* in, int32_t n, int32_t period)
 {
     SeriesData* r = series(n);
-    return run(r, [&] { return ta::rsi(0, n - 1, in, period, &r->iBegin, &r->iLen, r->out); });
+    return run(r, [&] { return ta::rsi(0, lastIndex(n), in, period, &r->iBegin, &r->iLen, r->out); });
 }
 
 SeriesData* computeROC(const double* in, int32_t n, int32_t period)
 {
     SeriesData* r = series(n);
-    return run(r, [&] { return ta::roc(0, n - 1, in, period, &r->iBegin, &r->iLen, r->out); });
+    return run(r, [&] { return ta::roc(0, lastIndex(n), in, period, &r->iBegin, &r->iLen, r->out); });
 }
 
 SeriesData* computeSAR(const double* high, const double* low, int32_t n, double acceleration,
@@ -170,7 +177,7 @@ SeriesData* computeSAR(const double* high, const double* low, int32_t n, double 
 {
     SeriesData* r = series(n);
     return run(r, [&] {
-        return ta::sar(0, n - 1, high, low, acceleration, maximum, &r->iBegin, &r->iLen, r->out);
+        return ta::sar(0, lastIndex(n), high, low, acceleration, maximum, &r->iBegin, &r->iLen, r->out);
     });
 }
 
@@ -179,7 +186,7 @@ SeriesData* computeATR(const double* high, const double* low, const double* clos
 {
     SeriesData* r = series(n);
     return run(r, [&] {
-        return ta::atr(0, n - 1, high, low, close, period, &r->iBegin, &r->iLen, r->out);
+        return ta::atr(0, lastIndex(n), high, low, close, period, &r->iBegin, &r->iLen, r->out);
     });
 }
 
