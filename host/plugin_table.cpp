@@ -1,0 +1,53 @@
+#include "host/plugin_table.h"
+
+#include "host/fanout_plugin.h"
+
+#include "embed/plugin_registry.h"
+
+#include <QStringList>
+
+namespace tessaly::host {
+
+const std::vector<PluginEntry>& pluginTable()
+{
+    static const std::vector<PluginEntry> table{
+        // Audio player: comes with the sound and video managers (libVLC).
+        {"audio_player", nullptr},
+        // Video player on libVLC: comes with the video window.
+        {"video_player", nullptr},
+        // File selector: comes with the first screen that picks files.
+        {"file_selector", nullptr},
+        // Futures-login plugin of the brindle library: registered once that library exists.
+        {"brindle", nullptr},
+        {"fanout", &FanoutPlugin::registerWith},
+        // Standard directories and the preferences store: come with the core services.
+        {"standard_directories", nullptr},
+        {"preferences_store", nullptr},
+        // SQLite database: comes with the disk cache of downloaded images.
+        {"database", nullptr},
+        // URL launcher: comes with the links of the settings and customer-service pages.
+        {"url_launcher", nullptr},
+        // Window-frame control: comes with the caption bar of the main window.
+        {"window_frame", nullptr},
+    };
+    return table;
+}
+
+QStringList registerPlugins(embed::PluginRegistry* registry)
+{
+    QStringList registered;
+    if (!registry)
+        return registered;
+    for (const PluginEntry& entry : pluginTable()) {
+        if (!entry.registerWith)
+            continue;
+        const QString key = QString::fromLatin1(entry.key);
+        if (embed::PluginRegistrar* registrar = registry->registrarForPlugin(key)) {
+            entry.registerWith(registrar);
+            registered << key;
+        }
+    }
+    return registered;
+}
+
+} // namespace tessaly::host
