@@ -4,6 +4,14 @@
 
 #include <stdint.h>
 
+#ifndef TESSALY_NATIVE_API
+#if defined(__GNUC__)
+#define TESSALY_NATIVE_API __attribute__((visibility("default")))
+#else
+#define TESSALY_NATIVE_API
+#endif
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -16,18 +24,18 @@ typedef struct ReceiveData {
     uint16_t socketId; // the socket that received it
 } ReceiveData;
 
-void registMsgPacket(int32_t windowIndex);
-void unregistMsgPacket(int32_t windowIndex);
+TESSALY_NATIVE_API void registMsgPacket(int32_t windowIndex);
+TESSALY_NATIVE_API void unregistMsgPacket(int32_t windowIndex);
 // Always returns 0. The address is a numeric IPv4 or IPv6 text; a key flag of 1 awaits a key.
-int32_t CreateClinetSocket(const char* address, int32_t port, uint16_t socketId, int32_t keyFlag);
+TESSALY_NATIVE_API int32_t CreateClinetSocket(const char* address, int32_t port, uint16_t socketId, int32_t keyFlag);
 // 1 when a socket was removed, 0 when none has the id.
-int32_t FreeClientSocket(int32_t socketId);
-void clearMsgPacket(uint16_t socketId);
+TESSALY_NATIVE_API int32_t FreeClientSocket(int32_t socketId);
+TESSALY_NATIVE_API void clearMsgPacket(uint16_t socketId);
 // 1 when a socket has the id (the frame may still be dropped inside it), 0 otherwise.
-int32_t sendMsgBySocketID(int32_t socketId, const uint8_t* bytes, int32_t count);
+TESSALY_NATIVE_API int32_t sendMsgBySocketID(int32_t socketId, const uint8_t* bytes, int32_t count);
 // The oldest message of the window's queue, or null.
-ReceiveData* popReceiveMsg(int32_t windowIndex);
-intptr_t getIPV6(intptr_t value);
+TESSALY_NATIVE_API ReceiveData* popReceiveMsg(int32_t windowIndex);
+TESSALY_NATIVE_API intptr_t getIPV6(intptr_t value);
 
 #ifdef __cplusplus
 }

@@ -8,7 +8,12 @@
 #include "native/net/remote_queue.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
+
+// Both sides of the boundary read the block by these offsets.
+static_assert(sizeof(void*) != 8 || (sizeof(ReceiveData) == 24 && offsetof(ReceiveData, data) == 8 &&
+                                     offsetof(ReceiveData, socketId) == 16));
 
 namespace tessaly::native {
 
