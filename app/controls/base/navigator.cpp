@@ -58,7 +58,7 @@ void MyPopupRoute::layoutPage(QSize area)
 {
     if (!m_page)
         return;
-    const QSize s = m_page->sizeHint().boundedTo(area);
+    const QSize s = preferredSize(m_page).boundedTo(area);
     m_page->setGeometry((area.width() - s.width()) / 2, (area.height() - s.height()) / 2,
                         s.width(), s.height());
 }

@@ -8,7 +8,16 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSize>
 
-class QWidget;
+#include <QtWidgets/QWidget>
+
+// The size a floating widget asks for: its hint within its own minimum and maximum.
+inline QSize preferredSize(const QWidget *w)
+{
+    QSize hint = w->sizeHint();
+    if (!hint.isValid())
+        hint = w->size();
+    return hint.expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
+}
 
 class Overlay : public QObject
 {
