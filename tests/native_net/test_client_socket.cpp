@@ -215,6 +215,24 @@ const GatewayCase kCases[] = {
          EXPECT_EQ(s.gateway.readFrame(), xorWith(small, "5"));
      }},
 
+    {"FullSendQueueRefusesFrames", noTuning, false,
+     [](Scenario& s) {
+         s.create();
+         s.reaccept(); // no key yet: everything sent now waits
+         for (uint8_t i = 0; i < 33; ++i) // 33 frames of 32,000 bytes pass the 1 MiB mark
+             s.clientSends(message(40, 31996, i));
+         s.clientSends(message(41, 2)); // refused: the queue is full
+         s.keyed(6);
+         for (uint8_t i = 0; i < 33; ++i) {
+             auto frame = s.gateway.readFrame();
+             ASSERT_TRUE(frame);
+             ASSERT_EQ(*frame, xorWith(message(40, 31996, i), "6"));
+         }
+         const Bytes after = message(42, 2);
+         s.clientSends(after);
+         EXPECT_EQ(s.gateway.readFrame(), xorWith(after, "6"));
+     }},
+
     {"NewKeyAfterReconnect", noTuning, false,
      [](Scenario& s) {
          s.connect(1234);
