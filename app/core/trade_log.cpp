@@ -194,8 +194,11 @@ void TradeLog::Init()
     auto pending = readPending();
     std::vector<PendingLog> earlier;
     for (const auto &log : pending) {
-        if (Global::IsSafeFileName(log.file) && !log.file.contains(QLatin1Char('/')))
+        // Two starts within one second name the same file: it is this run's, not an earlier.
+        if (Global::IsSafeFileName(log.file) && !log.file.contains(QLatin1Char('/'))
+            && log.file != s.path) {
             earlier.push_back(log);
+        }
     }
     // This run's log is offered at a later start under the user who owned it at its opening.
     std::vector<PendingLog> next = earlier;
