@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build ccache pkg-config git
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev
-  qt6-httpserver-dev libqt6opengl6-dev libgl-dev
+  qt6-httpserver-dev qt6-websockets-dev libqt6opengl6-dev libgl-dev
   libasio-dev
   libvlc-dev vlc-plugin-base libvlc5
   libsqlite3-dev libssl-dev zlib1g-dev
