@@ -204,8 +204,9 @@ qint64 WindowHub::processIdOf(const QString& key) const
     return 0;
 }
 
-void WindowHub::shutdown(int waitMs)
+int WindowHub::shutdown(int waitMs)
 {
+    int killed = 0;
     if (m_server)
         m_server->close();
     for (LinkPeer* guest : std::exchange(m_guests, {}))
@@ -228,12 +229,14 @@ void WindowHub::shutdown(int waitMs)
             continue;
         child->process->disconnect(this);
         if (child->process->state() != QProcess::NotRunning && !child->process->waitForFinished(waitMs)) {
+            ++killed;
             child->process->kill();
             child->process->waitForFinished(1000);
         }
         delete child->process;
         delete child->peer;
     }
+    return killed;
 }
 
 void WindowHub::onNewConnection()
@@ -414,8 +417,10 @@ void WindowHub::childGone(Child* child)
         child->gone = true;
         for (const int32_t index : child->queues.keys())
             unregistIndex(child, index);
-        if (child->peer && child->peer->isOpen())
+        if (child->peer) {
+            child->peer->disconnect(this); // its closed() must not re-enter here
             child->peer->disconnectNow({});
+        }
         const QString key = child->request.key;
         deliver(key, systemEvent(key, QStringLiteral("windowClose")), child);
         emit windowClosed(key);

@@ -50,8 +50,9 @@ public:
     int windowCount() const { return static_cast<int>(m_children.size()); }
     // Process id of the first live window of key, or 0.
     qint64 processIdOf(const QString& key) const;
-    // Ends every link and waits a little for the windows to end by themselves.
-    void shutdown(int waitMs = 3000);
+    // Ends every link and waits for the windows to end by themselves; kills those still
+    // running after waitMs and returns how many it had to kill.
+    int shutdown(int waitMs = 3000);
 
 signals:
     void windowConnected(const QString& key);
