@@ -68,6 +68,9 @@ protected:
             m_window->resize(w, h);
             m_window->show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+            m_window->activateWindow();
+            QApplication::setActiveWindow(m_window.get());
+            EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
             ControlsEnv::setHomePage(m_window.get());
         }
         return m_window.get();

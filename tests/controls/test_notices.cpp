@@ -313,7 +313,7 @@ TEST_F(Toasts, LoadingTimeoutIsReplacedByALaterShowLoading)
     EXPECT_TRUE(LoadingOverlay::current(win)->hasMask());
     Notices::ShowLoading();
     EXPECT_FALSE(Notices::hasLoadingTimer());
-    EXPECT_EQ(LoadingOverlay::current(win)->text(), QStringLiteral("Loading..."));
+    EXPECT_EQ(LoadingOverlay::current(win)->text(), ControlsEnv::text("loading", "Loading..."));
     Notices::HideLoading();
     EXPECT_EQ(LoadingOverlay::current(win), nullptr);
     Notices::ShowLoading(QStringLiteral("tap me"), true);

@@ -254,6 +254,6 @@ TEST_F(Panels, RightPanelCopiesTheActionListAndSizesToTheWindow)
     ASSERT_NE(row, nullptr);
     auto *close = framed->findChild<QWidget *>(QStringLiteral("rightPanelClose"));
     ASSERT_NE(close, nullptr);
-    EXPECT_EQ(close->toolTip(), QStringLiteral("Close"));
+    EXPECT_EQ(close->toolTip(), ControlsEnv::text("btnClose", "Close"));
     delete framed;
 }

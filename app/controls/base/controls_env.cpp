@@ -5,7 +5,9 @@
 #include "app/core/global.h"
 #include "app/core/log_utils.h"
 #include "app/core/notify_center.h"
+#include "app/core/setting_data.h"
 #include "app/core/skin_mgr.h"
+#include "app/l10n/s.h"
 
 #include <QtWidgets/QWidget>
 
@@ -80,15 +82,21 @@ void logI(const QString &line) { LogUtils::i(line); }
 
 QString text(const char *key, const char *english)
 {
-    Q_UNUSED(key);
-    return QString::fromUtf8(english);
+    const QString found = messageByKey(QString::fromLatin1(key));
+    return found == QLatin1String("null") ? QString::fromUtf8(english) : found;
 }
 
-namespace {
-bool g_tradeConfirmation = true;
+bool tradeConfirmation()
+{
+    SettingItem *item = SettingItem::getSettingItemByKey(QStringLiteral("tradeConfirmation"));
+    return !item || !item->value().isValid() || item->value().toBool();
 }
-bool tradeConfirmation() { return g_tradeConfirmation; }
-void setTradeConfirmation(bool on) { g_tradeConfirmation = on; }
+
+void setTradeConfirmation(bool on)
+{
+    if (SettingItem *item = SettingItem::getSettingItemByKey(QStringLiteral("tradeConfirmation")))
+        item->setValue(on);
+}
 
 QString config(const QString &key) { return Config().getString(key.toStdString()); }
 

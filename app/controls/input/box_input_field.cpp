@@ -123,7 +123,9 @@ void BoxInputField::paintEvent(QPaintEvent *)
 CustomKeyboardDismissOnTap::CustomKeyboardDismissOnTap(QWidget *child, QWidget *parent)
     : QWidget(parent)
 {
-    setFocusPolicy(Qt::ClickFocus);
+    // No click focus of its own: Qt would hand it the focus for a click on any non-focusable
+    // control inside (a button), and such a click must leave the focus where it is.
+    setFocusPolicy(Qt::NoFocus);
     auto *lay = new QHBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     if (child)

@@ -1,0 +1,178 @@
+// Renders the controls in both skins at the three scales to PNG files under
+// <build>/screenshots/ for a person to look at.
+
+#include "controls_fixture.h"
+
+#include "app/controls/base/base_control.h"
+#include "app/controls/base/glyphs.h"
+#include "app/controls/base/scaled.h"
+#include "app/controls/input/box_input_field.h"
+#include "app/controls/input/hover_buttons.h"
+#include "app/controls/input/selectors.h"
+#include "app/controls/input/stepper_fields.h"
+#include "app/controls/notices/alert_dialog.h"
+#include "app/controls/notices/loading_indicator.h"
+#include "app/controls/notices/order_confirm_dialog.h"
+#include "app/controls/notices/remind_panel.h"
+#include "app/controls/notices/slide_verify.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QVariantAnimation>
+#include <QtGui/QPainter>
+#include <QtWidgets/QGridLayout>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QVBoxLayout>
+
+using namespace controls_test;
+
+namespace {
+class Sheet : public ShadowHost
+{
+protected:
+    void paintEvent(QPaintEvent *e) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), ControlsEnv::skin(ControlsEnv::SkinColor::Bg));
+        p.end();
+        ShadowHost::paintEvent(e);
+    }
+};
+
+QWidget *framed(QWidget *child, const QString &title, double width)
+{
+    SingleBgArgs a;
+    a.title = title;
+    a.width = width;
+    auto *inner = new QWidget;
+    auto *lay = new QVBoxLayout(inner);
+    lay->setContentsMargins(Scaled::toMargins(Scaled::all(12)));
+    lay->addWidget(child);
+    return BaseControl::singleBg(inner, a);
+}
+
+QWidget *inputsColumn()
+{
+    auto *w = new QWidget;
+    auto *col = new QVBoxLayout(w);
+    col->setSpacing(Scaled::px(Scaled::v(8)));
+    BoxInputField::Args a;
+    a.hint = QStringLiteral("Enter code/name/Jianpin search");
+    col->addWidget(new BoxInputField(a));
+    BoxInputField::Args pw;
+    pw.initial = QStringLiteral("secret");
+    pw.hiddenText = true;
+    col->addWidget(new BoxInputField(pw));
+    auto *center = new BoxCenterInputField(2, [](const QString &) {}, QStringLiteral("价格"), 0.2);
+    center->updateText(QStringLiteral("3907.40"));
+    col->addWidget(center);
+    col->addWidget(new BoxRBtnInputField(QStringLiteral("数量"), QStringLiteral("1"), 0,
+                                         [](const QString &) {}, 30, 0));
+    auto *row = new QHBoxLayout;
+    for (char32_t g : {Glyphs::Close, Glyphs::ChevronDown, Glyphs::ChevronLeft, Glyphs::DoubleRight,
+                       Glyphs::Refresh, char32_t(0xE530), char32_t(0xE53A), char32_t(0xE59D),
+                       char32_t(0xE593), char32_t(0xE594)})
+        row->addWidget(new HoverLightIcon(ControlsEnv::skin(ControlsEnv::SkinColor::Font),
+                                          ControlsEnv::skin(ControlsEnv::SkinColor::LightFont), g, 16));
+    row->addStretch(1);
+    col->addLayout(row);
+    auto *marks = new QHBoxLayout;
+    marks->addWidget(new RoundCheckBox(true, 18, std::nullopt, [](bool) {}));
+    marks->addWidget(new RoundCheckBox(false, 18, std::nullopt, [](bool) {}));
+    marks->addWidget(new IconStar(3, nullptr, {}));
+    marks->addWidget(new IconStar(2, nullptr, {}));
+    marks->addStretch(1);
+    col->addLayout(marks);
+    col->addWidget(new LabelSelectorBtn({"近一周", "近一月", "近三月"}, QStringLiteral("近一月"), [](int) {}));
+    LabelButton::Args lb;
+    lb.text = QStringLiteral("规则说明");
+    lb.normalColor = ControlsEnv::skin(ControlsEnv::SkinColor::LightFont);
+    lb.hoverColor = ControlsEnv::skin(ControlsEnv::SkinColor::Orange);
+    lb.trailing = Glyphs::ChevronRight;
+    col->addWidget(new LabelButton(lb));
+    col->addWidget(new IconText(QStringLiteral("美国至11月20日当周初请失业金人数(万人)，前值与预期"),
+                                0xE530, ControlsEnv::skin(ControlsEnv::SkinColor::Font), 12));
+    return w;
+}
+
+QWidget *reminders()
+{
+    auto *w = new QWidget;
+    auto *col = new QVBoxLayout(w);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    const std::pair<RemindType, const char *> kinds[] = {
+        {RemindType::info, "下单成功"}, {RemindType::warn, "行情连接不稳定"},
+        {RemindType::error, "网络连接不可用"}, {RemindType::live, "正在直播[早盘解读], 欢迎前往收看节目"}};
+    for (const auto &[type, text] : kinds) {
+        RemindData d;
+        d.type = type;
+        d.message = QString::fromUtf8(text);
+        auto *card = new RemindItem(d, 1);
+        card->setFixedWidth(Scaled::px(Scaled::v(348)));
+        if (card->animationController())
+            card->animationController()->setCurrentTime(card->animationController()->duration());
+        col->addWidget(card);
+    }
+    return w;
+}
+} // namespace
+
+class Gallery : public ControlsTest
+{
+};
+
+TEST_F(Gallery, RendersBothSkinsAtThreeScales)
+{
+    const QString dir = QStringLiteral(TESSALY_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    for (int skin : {0, 1}) {
+        for (double scale : {1.0, 1.25, 1.5}) {
+            SkinMgr::setSkinIndex(skin);
+            setScale(scale);
+            BaseControl::applyTheme(qApp, skin);
+            Sheet sheet;
+            auto *grid = new QGridLayout(&sheet);
+            const int gap = Scaled::px(Scaled::v(60));
+            grid->setContentsMargins(gap, gap, gap, gap);
+            grid->setHorizontalSpacing(gap);
+            grid->setVerticalSpacing(gap);
+            AlertArgs alert;
+            alert.text = QStringLiteral("确定删除选中的自选合约吗？");
+            alert.strOK = QStringLiteral("确定");
+            alert.strCancel = QStringLiteral("取消");
+            alert.showConfirmation = true;
+            auto *alertFrame = new PanelFrame;
+            alertFrame->fill = Qt::transparent;
+            alertFrame->radius = 2;
+            alertFrame->shadowColor = ControlsEnv::skin(ControlsEnv::SkinColor::ShadowB);
+            alertFrame->shadowBlur = 48;
+            auto *al = new QVBoxLayout(alertFrame);
+            al->setContentsMargins(0, 0, 0, 0);
+            al->addWidget(new MyAlertDialog(alert));
+            grid->addWidget(alertFrame, 0, 0, Qt::AlignTop);
+            grid->addWidget(framed(inputsColumn(), QStringLiteral("输入控件"), 360), 0, 1, 2, 1, Qt::AlignTop);
+            grid->addWidget(reminders(), 1, 0, Qt::AlignTop);
+            auto *confirm = BaseControl::singleBg(
+                new ZovoVevIzarud({new MyLabel(QStringLiteral("合约: au2406  买入开仓  1手  @ 480.20"),
+                                               ControlsEnv::fontSize(ControlsEnv::FontSize::Default),
+                                               ControlsEnv::skin(ControlsEnv::SkinColor::Font))},
+                                  QString()));
+            grid->addWidget(confirm, 0, 2, Qt::AlignTop);
+            auto *misc = new QWidget;
+            auto *mcol = new QVBoxLayout(misc);
+            mcol->addWidget(new LoadingIndicator, 0, Qt::AlignHCenter);
+            mcol->addWidget(NoDataWidget::noDataUI());
+            grid->addWidget(framed(misc, QStringLiteral("加载与空列表"), 240), 1, 2, Qt::AlignTop);
+            SlideVerifyWidget::iResIndex = -1;
+            grid->addWidget(new SlideVerifyWidget, 2, 0, Qt::AlignTop);
+            sheet.adjustSize();
+            const QImage img = sheet.grab().toImage();
+            const QString name = QStringLiteral("%1/controls_%2_%3.png")
+                                     .arg(dir, skin ? QStringLiteral("dark") : QStringLiteral("day"))
+                                     .arg(int(scale * 100));
+            ASSERT_TRUE(img.save(name)) << name.toStdString();
+            EXPECT_GT(img.width(), 900 * scale);
+        }
+    }
+}
