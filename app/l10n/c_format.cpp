@@ -7,7 +7,7 @@
 
 namespace {
 
-struct Spec {
+struct Conversion {
   bool left = false, plus = false, space = false, zero = false, alt = false;
   int width = 0;
   int precision = -1;
@@ -20,7 +20,7 @@ const QRegularExpression& conversionPattern() {
   return re;
 }
 
-QString pad(QString body, const Spec& s, bool numeric) {
+QString pad(QString body, const Conversion& s, bool numeric) {
   if (body.size() >= s.width) return body;
   const qsizetype fill = s.width - body.size();
   if (s.left) return body + QString(fill, u' ');
@@ -34,14 +34,14 @@ QString pad(QString body, const Spec& s, bool numeric) {
   return QString(fill, u' ') + body;
 }
 
-QString signed_(QString digits, bool negative, const Spec& s) {
+QString signed_(QString digits, bool negative, const Conversion& s) {
   if (negative) return u'-' + digits;
   if (s.plus) return u'+' + digits;
   if (s.space) return u' ' + digits;
   return digits;
 }
 
-QString formatInteger(long long v, const Spec& s) {
+QString formatInteger(long long v, const Conversion& s) {
   const QChar t = s.type;
   QString digits;
   bool negative = false;
@@ -59,12 +59,12 @@ QString formatInteger(long long v, const Spec& s) {
   if (s.precision >= 0 && digits.size() < s.precision)
     digits.prepend(QString(s.precision - digits.size(), u'0'));
   if (s.alt && (t == u'x' || t == u'X') && v != 0) digits.prepend(t == u'x' ? u"0x" : u"0X");
-  Spec padSpec = s;
-  if (s.precision >= 0) padSpec.zero = false;
-  return pad(t == u'd' || t == u'i' ? signed_(digits, negative, s) : digits, padSpec, true);
+  Conversion padded = s;
+  if (s.precision >= 0) padded.zero = false;
+  return pad(t == u'd' || t == u'i' ? signed_(digits, negative, s) : digits, padded, true);
 }
 
-QString formatReal(double v, const Spec& s) {
+QString formatReal(double v, const Conversion& s) {
   const QChar t = s.type;
   const int precision = s.precision < 0 ? 6 : s.precision;
   const bool negative = std::signbit(v);
@@ -82,9 +82,9 @@ QString formatReal(double v, const Spec& s) {
     digits = QString::number(mag, 'g', precision == 0 ? 1 : precision);
   }
   if (t.isUpper()) digits = digits.toUpper();
-  Spec padSpec = s;
-  if (!std::isfinite(v)) padSpec.zero = false;
-  return pad(signed_(digits, negative, s), padSpec, true);
+  Conversion padded = s;
+  if (!std::isfinite(v)) padded.zero = false;
+  return pad(signed_(digits, negative, s), padded, true);
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ QString cformatList(const QString& format, std::initializer_list<FormatArg> args
       out += u'%';
       continue;
     }
-    Spec s;
+    Conversion s;
     for (QChar f : m.capturedView(1)) {
       if (f == u'-') s.left = true;
       else if (f == u'+') s.plus = true;

@@ -9,6 +9,8 @@
 #include <QtCore/QSet>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTextStream>
+#include "l10n/qstring_print.h"
+
 #include <gtest/gtest.h>
 
 namespace {

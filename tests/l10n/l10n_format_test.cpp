@@ -1,6 +1,8 @@
 // The type-checked filler of C-style format texts.
 #include "app/l10n/c_format.h"
 
+#include "l10n/qstring_print.h"
+
 #include <gtest/gtest.h>
 #include <limits>
 

@@ -7,6 +7,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QVBoxLayout>
+#include "l10n/qstring_print.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -6,11 +6,19 @@
 #include "app/l10n/message_lookup.h"
 #include "app/l10n/s.h"
 
+#include "l10n/qstring_print.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 TEST(L10nLookup, BeforeAnyLoadAccessorsGiveEnglishAndKeysGiveNull) {
+  MessageFacility fresh;
+  EXPECT_EQ(fresh.lookupText(QStringLiteral("cancel"), QStringLiteral("Cancel")), QStringLiteral("Cancel"));
+  EXPECT_EQ(fresh.lookupText(QStringLiteral("graphical1"), QStringLiteral("null")), QStringLiteral("null"));
+  EXPECT_EQ(fresh.currentCatalog(), nullptr);
+  // The process-wide facility: ctest runs each case in a process of its own.
+  if (MessageFacility::instance().isInitialised()) GTEST_SKIP() << "run alone to check the start state";
   EXPECT_EQ(S::of().cancel(), QStringLiteral("Cancel"));
   EXPECT_EQ(S::of().Language(), QStringLiteral("Language"));
   EXPECT_EQ(messageByKey(QStringLiteral("graphical1")), QStringLiteral("null"));

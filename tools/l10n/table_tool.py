@@ -86,7 +86,8 @@ def main():
                 sys.exit(f"bad line: {cells}")
             k, l, t = cells
             if k not in table or l not in LOCALES:
-                sys.exit(f"unknown key or locale: {k} {l}")
+                print(f"skipped, unknown key or locale: {k} {l}", file=sys.stderr)
+                continue
             if (k, l) in fixed:
                 continue
             if table[k][l] == "" or force:

@@ -1,0 +1,7 @@
+// Lets GoogleTest print QString values as text in failure messages.
+#pragma once
+
+#include <QtCore/QString>
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
