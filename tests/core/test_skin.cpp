@@ -47,6 +47,7 @@ TEST_F(SkinTest, IndexZeroIsDayAndEveryOtherIndexDark)
 TEST_F(SkinTest, InverseColourSwapsRiseAndFall)
 {
     SettingData &s = SettingData::GetInstance();
+    SkinMgr::setSkinIndex(1);
     s.item(QStringLiteral("inverColor"))->setValue(true, true);
     SkinMgr::setInverseKLineColor();
     EXPECT_EQ(SkinMgr::KLineRed.rgba(), 0xFF08A68Cu);
