@@ -4,7 +4,7 @@
 // `value`), "drop" (close the connection), "delayAccept" (refuse connections for `value`
 // ms), "oneDigitKey" (hand out one-digit keys while `value` is not 0), "malformedRecord"
 // (records whose counts and lengths run past their message), "connectionCheck" (a payload
-// with opcode 1), and "clear" (end the standing modes).
+// with opcode 1), and "clear" (end the standing modes and any silence).
 
 #include <QtCore/QString>
 

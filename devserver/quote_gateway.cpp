@@ -88,7 +88,7 @@ void QuoteGateway::applyFault(const Fault &fault)
     case FaultKind::Clear:
         m_settings.oneDigitKey = false;
         m_settings.atLogin.clear();
-        return;
+        break; // and every connection's silence ends
     default:
         break;
     }

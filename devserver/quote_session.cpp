@@ -100,7 +100,7 @@ bool QuoteSession::silent() const { return wallMs() < m_silentUntilMs; }
 
 void QuoteSession::writeRaw(const QByteArray &bytes)
 {
-    if (m_socket->state() != QAbstractSocket::ConnectedState)
+    if (m_closing || m_socket->state() != QAbstractSocket::ConnectedState)
         return;
     m_socket->write(bytes);
     m_lastSendMs = wallMs();
@@ -403,8 +403,14 @@ void QuoteSession::applyFault(const Fault &fault)
         break;
     }
     case FaultKind::Drop:
-        m_socket->abort();
-        emit finished(this);
+        // What was already written (a login answer) still goes out; nothing more is sent.
+        m_closing = true;
+        m_pushTimer->stop();
+        m_barTimer->stop();
+        m_houseTimer->stop();
+        m_socket->flush();
+        m_socket->disconnectFromHost();
+        QTimer::singleShot(2000, this, [this] { m_socket->abort(); });
         break;
     case FaultKind::MalformedRecord:
         if (!m_key.isEmpty())
@@ -414,9 +420,11 @@ void QuoteSession::applyFault(const Fault &fault)
         if (!m_key.isEmpty())
             sendFrame(PacketWriter(1).u8(0).bytes());
         break;
+    case FaultKind::Clear:
+        m_silentUntilMs = 0;
+        break;
     case FaultKind::DelayAccept:
     case FaultKind::OneDigitKey:
-    case FaultKind::Clear:
         break; // the gateway's, not a connection's
     }
 }

@@ -77,6 +77,7 @@ private:
     QByteArray m_rx;
     QByteArray m_key;
     bool m_loggedIn = false;
+    bool m_closing = false;
     std::vector<const Instrument *> m_short;
     std::vector<const Instrument *> m_full;
     std::vector<BarItem> m_bars;
