@@ -1,5 +1,5 @@
-// The embedded catalog tables, generated from messages.tsv at build time. Each entry points at
-// static UTF-16 data, so a catalog can be built without copying a text.
+// The embedded catalog tables, generated from messages.tsv at build time: static UTF-16 data
+// from which MessageLookup builds each catalog once.
 #pragma once
 
 #include <QtCore/QStringView>

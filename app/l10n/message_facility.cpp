@@ -28,7 +28,8 @@ QString MessageFacility::canonicalize(const QString& name) {
 namespace {
 // Which of the two Chinese catalogs a Chinese locale name reads; empty for other languages.
 QString chineseVariant(const QString& name) {
-  const QStringList parts = name.split(QRegularExpression(QStringLiteral("[-_]")));
+  static const QRegularExpression separators(QStringLiteral("[-_]"));
+  const QStringList parts = name.split(separators);
   if (parts.isEmpty() || parts.first().compare(u"zh", Qt::CaseInsensitive) != 0) return {};
   for (int i = 1; i < parts.size(); ++i) {
     const QString p = parts.at(i);
@@ -66,6 +67,7 @@ bool MessageFacility::initializeMessages(const QString& localeName) {
   // The loaders have nothing to wait for: every catalog is part of the program.
   initialised_ = true;
   if (catalogs_.contains(verified)) return true;
+  resolvedValid_ = false;
   const QString canonical = canonicalize(verified);
   const QString found = verify(canonical, [](const QString& n) {
     return MessageLookup::findExact(n) != nullptr;
@@ -78,11 +80,19 @@ bool MessageFacility::initializeMessages(const QString& localeName) {
   return true;
 }
 
+void MessageFacility::setCurrentLocale(const QString& name) {
+  current_ = name;
+  resolvedValid_ = false;
+}
+
 const MessageLookup* MessageFacility::currentCatalog() const {
   if (!initialised_) return nullptr;
+  if (resolvedValid_) return resolved_;
   if (current_.isEmpty()) current_ = QStringLiteral("en_US");
   const QString name = verify(current_, [this](const QString& n) { return catalogs_.contains(n); });
-  return name.isEmpty() ? nullptr : catalogs_.value(name);
+  resolved_ = name.isEmpty() ? nullptr : catalogs_.value(name);
+  resolvedValid_ = true;
+  return resolved_;
 }
 
 QString MessageFacility::lookupText(const QString& key, const QString& defaultText) const {

@@ -34,7 +34,7 @@ class MessageFacility {
 
   // Unset until a load; a lookup that finds it unset takes "en_US" from then on.
   QString currentLocale() const { return current_; }
-  void setCurrentLocale(const QString& name) { current_ = name; }
+  void setCurrentLocale(const QString& name);
 
   // The catalog that answers for the current locale, or nullptr.
   const MessageLookup* currentCatalog() const;
@@ -47,4 +47,7 @@ class MessageFacility {
   bool initialised_ = false;
   QHash<QString, const MessageLookup*> catalogs_;
   mutable QString current_;
+  // The catalog that the chain gave for current_; a lookup is one hash read, not a walk.
+  mutable const MessageLookup* resolved_ = nullptr;
+  mutable bool resolvedValid_ = false;
 };

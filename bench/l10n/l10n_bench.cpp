@@ -12,8 +12,22 @@
 
 namespace {
 
-// The same work as a catalog's first build, repeatable: one hash of all rows of a locale.
+// The same work as a catalog's first build, repeatable: one hash of all rows of a locale,
+// with the texts copied as MessageLookup does.
 QHash<QString, QString> buildCatalog(const char16_t* locale) {
+  const l10n_data::CatalogTable table = l10n_data::catalogTable(QStringView(locale));
+  QHash<QString, QString> map;
+  map.reserve(qsizetype(table.count));
+  for (std::size_t i = 0; i < table.count; ++i) {
+    const auto& e = table.entries[i];
+    map.insert(QString(reinterpret_cast<const QChar*>(e.key), e.keyLength),
+               QString(reinterpret_cast<const QChar*>(e.text), e.textLength));
+  }
+  return map;
+}
+
+// The alternative: strings that point at the static tables instead of owning a copy.
+QHash<QString, QString> buildCatalogOverStaticData(const char16_t* locale) {
   const l10n_data::CatalogTable table = l10n_data::catalogTable(QStringView(locale));
   QHash<QString, QString> map;
   map.reserve(qsizetype(table.count));
@@ -26,10 +40,14 @@ QHash<QString, QString> buildCatalog(const char16_t* locale) {
 }
 
 void BM_BuildOneCatalog(benchmark::State& state) {
+  std::size_t heap = 0;
   for (auto _ : state) {
+    const std::size_t before = mallinfo2().uordblks;
     auto map = buildCatalog(u"zh_CN");
+    heap = mallinfo2().uordblks - before;
     benchmark::DoNotOptimize(map);
   }
+  state.counters["heap_KiB"] = double(heap) / 1024.0;
 }
 BENCHMARK(BM_BuildOneCatalog)->Unit(benchmark::kMicrosecond);
 
@@ -49,21 +67,17 @@ void BM_BuildThreeCatalogs(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildThreeCatalogs)->Unit(benchmark::kMicrosecond);
 
-// Baseline for the ratio: copying the texts instead of pointing at the static tables.
-void BM_BuildOneCatalogCopying(benchmark::State& state) {
+void BM_BuildOneCatalogOverStaticData(benchmark::State& state) {
+  std::size_t heap = 0;
   for (auto _ : state) {
-    const l10n_data::CatalogTable table = l10n_data::catalogTable(u"zh_CN");
-    QHash<QString, QString> map;
-    map.reserve(qsizetype(table.count));
-    for (std::size_t i = 0; i < table.count; ++i) {
-      const auto& e = table.entries[i];
-      map.insert(QString(reinterpret_cast<const QChar*>(e.key), e.keyLength),
-                 QString(reinterpret_cast<const QChar*>(e.text), e.textLength));
-    }
+    const std::size_t before = mallinfo2().uordblks;
+    auto map = buildCatalogOverStaticData(u"zh_CN");
+    heap = mallinfo2().uordblks - before;
     benchmark::DoNotOptimize(map);
   }
+  state.counters["heap_KiB"] = double(heap) / 1024.0;
 }
-BENCHMARK(BM_BuildOneCatalogCopying)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildOneCatalogOverStaticData)->Unit(benchmark::kMicrosecond);
 
 void BM_AccessorLookup(benchmark::State& state) {
   S::load(QStringLiteral("zh_CN"));
