@@ -148,7 +148,7 @@ TEST_F(GlobalFilesTest, DelDirKeepsTopFilesLogsAndTradeLogs)
     EXPECT_TRUE(QFile::exists(LogUtils::logFilePath()));
 }
 
-TEST(UtilsTest, SmallFunctions)
+TEST(StartupUtilsTest, ToTwoDigitsMd5TimeStampAndLocales)
 {
     EXPECT_EQ(Utils::ToTwoDigits(0), "00");
     EXPECT_EQ(Utils::ToTwoDigits(9), "09");
