@@ -78,6 +78,16 @@ QByteArray HttpService::configurationDocument() const
     Json doc;
     for (const Address &a : kAddresses)
         doc[a.key] = base + a.path;
+    // The settings-report addresses are lists joined by "|".
+    auto joined = [](const std::string &one, int times) {
+        std::string out = one;
+        for (int i = 1; i < times; ++i)
+            out += "|" + one;
+        return out;
+    };
+    doc["SendSettingServer"] = joined("127.0.0.1", 5);
+    doc["Uploaddmp"] = joined(base + "/settings/dmpfile/", 3);
+    doc["SendSettingUrl"] = joined(base + "/settings/settingfile/", 5);
     doc["DefaultCode"] = {"au888.SHF", "Ag(T+D).ICBCM", "EURUSD.NY$", "600519.SH"};
     return QByteArray::fromStdString(doc.dump());
 }

@@ -206,8 +206,9 @@ TEST(DevServerGateway, BarsAndHistoryFilesAgree)
     for (uint32_t i = 0; i < n; ++i) {
         bars.push_back(readBar(r));
         expectSane(bars.back());
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(bars[i].time - bars[i - 1].time, 60);
+        }
     }
 
     const auto live = t.gw.waitFor(10004);

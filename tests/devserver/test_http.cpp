@@ -100,7 +100,8 @@ TEST(DevServerHttp, ServesConfigurationSymbolListAndTradingTimeFiles)
         if (!value.is_string())
             continue;
         ++addresses;
-        EXPECT_TRUE(QString::fromStdString(value.get<std::string>()).startsWith(base)) << key;
+        for (const QString &part : QString::fromStdString(value.get<std::string>()).split(QLatin1Char('|')))
+            EXPECT_TRUE(part.startsWith(base) || part == QLatin1String("127.0.0.1")) << key;
     }
     EXPECT_GT(addresses, 100);
     for (const char *key : {"ConfigUrl", "StockList", "FutuRecode", "TradeTimeConfig", "HolidayConfig"})
