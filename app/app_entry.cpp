@@ -33,13 +33,13 @@ void startTestProbe(const QStringList& arguments, QObject* owner)
     std::fflush(stdout);
     if (MultiWindow::IsMainWindow() || MultiWindow::IsMinQuoteWindow())
         return;
-    auto main = std::make_shared<MultiWindow>(QStringLiteral("main"), 0);
-    auto send = [main](const QJsonObject& message) {
-        main->emit_(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    // A secondary window talks to the main window on its own key, which the main window observes.
+    auto send = [](const QJsonObject& message) {
+        MultiWindow::_currentWindow->emit_(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
     };
     if (DataEventStream* stream = self->events()) {
         QObject::connect(stream, &DataEventStream::event, owner, [send](const DataEvent& e) {
-            if (e.type != DataEventType::user)
+            if (e.type != DataEventType::user || e.from != QStringLiteral("main"))
                 return;
             const QJsonObject message = QJsonDocument::fromJson(e.data.toString().toUtf8()).object();
             const QString op = message.value(QStringLiteral("op")).toString();
@@ -51,10 +51,14 @@ void startTestProbe(const QStringList& arguments, QObject* owner)
                       {QStringLiteral("data"), e.data.toString()}});
         });
     }
-    send({{QStringLiteral("op"), QStringLiteral("probe")},
-          {QStringLiteral("key"), self->key},
-          {QStringLiteral("index"), self->index},
-          {QStringLiteral("args"), QJsonArray::fromStringList(arguments)}});
+    // Reported once the window has been shown and the event loop turns: its first frame.
+    QTimer::singleShot(0, owner, [send, arguments] {
+        const auto& self = MultiWindow::_currentWindow;
+        send({{QStringLiteral("op"), QStringLiteral("probe")},
+              {QStringLiteral("key"), self->key},
+              {QStringLiteral("index"), self->index},
+              {QStringLiteral("args"), QJsonArray::fromStringList(arguments)}});
+    });
 }
 
 } // namespace
