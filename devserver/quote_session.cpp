@@ -213,7 +213,8 @@ void QuoteSession::onLogin(PacketReader &r, bool takeOver)
                     (guestId == 0 || guestId == account->guestId);
     if (takeOver && !force)
         return;
-    m_loggedIn = ok;
+    const bool wasLoggedIn = m_loggedIn;
+    m_loggedIn = ok || wasLoggedIn; // a refused repeat does not end the login in place
     PacketWriter w(kOpLogin);
     w.i16(ok ? kLoginOk : kLoginRefused);
     sendFrame(w.bytes());
@@ -221,6 +222,8 @@ void QuoteSession::onLogin(PacketReader &r, bool takeOver)
         qInfo("quote: gateway login refused");
         return;
     }
+    if (wasLoggedIn)
+        return;
     m_clock.restart();
     m_lastPushMs = 0;
     m_pushTimer->start();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <random>
 #include <set>
 
 using namespace wire;
@@ -289,4 +290,51 @@ TEST(DevServerGateway, TheSameSeedGivesTheSameMarket)
     ASSERT_FALSE(bars.isEmpty());
     EXPECT_EQ(gunzip(httpGet(same.url(path)).body), bars);
     EXPECT_NE(gunzip(httpGet(other.url(path)).body), bars);
+}
+
+TEST(DevServerGateway, GarbageFromTheClientIsDroppedWithoutHarm)
+{
+    Session t;
+    ASSERT_TRUE(t.loggedIn);
+    std::mt19937 rng(99);
+    // Known opcodes with counts and lengths that run past their message, then random bytes.
+    for (uint16_t op : {10020, 10003, 10002, 10006, 21100, 21105}) {
+        t.gw.send(Writer(op).u32(1000).u16(60000).b);
+        t.gw.send(Writer(op).u32(1000).u16(1).u16(500).b);
+        t.gw.send(Writer(op).u8(1).b);
+    }
+    for (int i = 0; i < 300; ++i) {
+        QByteArray junk(static_cast<int>(1 + rng() % 200), Qt::Uninitialized);
+        for (char &c : junk)
+            c = static_cast<char>(rng());
+        if (i % 2 == 0)
+            junk[0] = static_cast<char>(0x20 + rng() % 8), junk[1] = 0x27; // 10016 .. 10023 range
+        t.gw.send(junk);
+    }
+    for (int i = 0; i < 50; ++i) {
+        QByteArray body(static_cast<int>(rng() % 120), Qt::Uninitialized);
+        for (char &c : body)
+            c = static_cast<char>(rng());
+        const int status = httpPost(t.server.url("/login/login"), body).status;
+        EXPECT_TRUE(status == 200 || status == 400) << status;
+    }
+
+    // The connection and the server still work.
+    // Junk that happens to parse as a subscription is answered like one; skip those answers.
+    t.gw.send(subscription(10020, {"600519.SH"}));
+    bool answered = false;
+    while (!answered) {
+        const auto states = t.gw.waitFor(10020);
+        ASSERT_TRUE(states);
+        Reader r(*states);
+        r.u16();
+        const int count = r.u16();
+        r.u32();
+        answered = count == 1 && r.str() == "600519.SH";
+    }
+    const auto quote = t.gw.waitFor(10021);
+    ASSERT_TRUE(quote);
+    Gateway fresh;
+    ASSERT_TRUE(fresh.connectTo(t.server.quotePort));
+    EXPECT_EQ(fresh.logIn(t.answer.gatewayToken), 1) << "the gateway token serves a reconnect";
 }
