@@ -210,7 +210,11 @@ void HttpService::control(const QByteArray &path, const QByteArray &body, QHttpS
         const auto it = doc.find(name);
         if (it == doc.end() || !it->is_number_integer())
             return std::nullopt;
-        return it->get<int>();
+        const int64_t v = it->is_number_unsigned() && it->get<uint64_t>() > INT32_MAX ? INT64_MAX
+                                                                                     : it->get<int64_t>();
+        if (v < INT32_MIN || v > INT32_MAX)
+            return std::nullopt;
+        return static_cast<int>(v);
     };
     if (path == "fault") {
         const auto kind = doc.find("kind");

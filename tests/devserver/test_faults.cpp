@@ -146,7 +146,8 @@ TEST(DevServerFaults, BadControlRequestsAreRefused)
     DevServer s;
     ASSERT_TRUE(s.started());
     for (const char *body : {"not json", R"({"kind":"nope"})", R"({"kind":"silence","value":"x"})",
-                             R"({"kind":"badHeader","value":70000})", R"({"value":1})"})
+                             R"({"kind":"badHeader","value":70000})", R"({"value":1})",
+                             R"({"kind":"badHeader","value":4294967297})"})
         EXPECT_EQ(s.fault(body).status, 400) << body;
     EXPECT_EQ(s.push(R"({"opcode":42})").status, 400);
 }
