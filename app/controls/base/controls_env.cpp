@@ -15,7 +15,6 @@ namespace ControlsEnv {
 
 namespace {
 QPointer<QWidget> g_homePage;
-bool g_mainWindow = true;
 } // namespace
 
 double scale() { return Global::sGlobalScale; }
@@ -106,7 +105,6 @@ void setHomePage(QWidget *page) { g_homePage = page; }
 double captionHeight() { return 25 * scale(); }
 double leftBarWidth() { return 56 * scale(); }
 double bottomBarHeight() { return 28 * scale(); }
-bool isMainWindow() { return g_mainWindow; }
-void setMainWindow(bool main) { g_mainWindow = main; }
+bool isMainWindow() { return SettingNotify::isMainWindow(); }
 
 } // namespace ControlsEnv

@@ -62,6 +62,5 @@ double captionHeight();
 double leftBarWidth();
 double bottomBarHeight();
 bool isMainWindow();
-void setMainWindow(bool main);
 
 } // namespace ControlsEnv
