@@ -2,7 +2,7 @@
 // One quote-gateway connection: unframes what the terminal sends, hands out the key on
 // "KEY", checks the 21100 login against the tokens the HTTP login issued, keeps the
 // connection's subscriptions and pushes quotes, bars and trade states for them. Owned by
-// the QuoteGateway; owns its socket; deletes itself (deleteLater) when the socket closes.
+// the QuoteGateway, which deletes it once it reports `finished`; owns its socket.
 
 #include "devserver/faults.h"
 
