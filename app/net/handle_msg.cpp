@@ -1,0 +1,155 @@
+#include "app/net/handle_msg.h"
+
+#include "app/core/log_utils.h"
+#include "app/net/msg_packet.h"
+#include "app/net/socket_helper.h"
+#include "app/shell/multi_window.h"
+
+#include <QtCore/QRandomGenerator>
+#include <QtCore/QTime>
+#include <QtCore/QTimer>
+
+#include <exception>
+
+namespace {
+
+constexpr std::uint16_t kUsageAnswer = 12001;
+
+int currentWindowIndex()
+{
+    return MultiWindow::_currentWindow ? MultiWindow::_currentWindow->index : 0;
+}
+
+bool isMainWindow()
+{
+    return !MultiWindow::_currentWindow || MultiWindow::IsMainWindow();
+}
+
+} // namespace
+
+HandleMsg &HandleMsg::GetInstance()
+{
+    static HandleMsg *instance = new HandleMsg(true);
+    return *instance;
+}
+
+HandleMsg::HandleMsg(bool startTimer, QObject *parent) : QObject(parent)
+{
+    m_iClientSeq = QRandomGenerator::global()->bounded(99999u)
+                   + static_cast<std::uint32_t>(QTime::currentTime().second());
+
+    if (isMainWindow()) {
+        m_handlers.registerHandler(SocketHelper::kQuoteSocketId,
+                                   [this](MsgPacket &p) { handleQuoteSocketEvent(p); });
+        m_tradeHandlers.registerHandler(SocketHelper::kTradeSocketId,
+                                        [this](MsgPacket &p) { handleTradeSocketEvent(p); });
+    }
+    // The gateway's answer to the usage records carries nothing we use.
+    m_handlers.registerIgnored(kUsageAnswer);
+
+    m_timer = new QTimer(this);
+    m_timer->setInterval(kTickMs);
+    connect(m_timer, &QTimer::timeout, this, [this] { HandleMessage(); });
+    if (startTimer)
+        m_timer->start();
+}
+
+HandleMsg::~HandleMsg() = default;
+
+MsgRoute HandleMsg::routeOf(std::uint16_t opcode)
+{
+    if ((opcode > 30000 && opcode < 40000) || opcode == 21108 || opcode == 21111)
+        return MsgRoute::Trade;
+    if (opcode >= 4001 && opcode <= 4999)
+        return MsgRoute::DudoMetal;
+    if ((opcode >= 3001 && opcode <= 3998) || opcode == 21200 || opcode == 22006 || opcode == 22007)
+        return MsgRoute::Futures;
+    return MsgRoute::Quote;
+}
+
+void HandleMsg::route(MsgPacket &packet)
+{
+    switch (routeOf(packet.getOpcode())) {
+    case MsgRoute::Trade:
+        m_tradeHandlers.HandleMessage(packet);
+        break;
+    case MsgRoute::DudoMetal:
+        m_dudoMetalHandlers.HandleMessage(packet);
+        break;
+    case MsgRoute::Futures:
+        m_futuresHandlers.HandleMessage(packet);
+        break;
+    case MsgRoute::Quote:
+        m_handlers.HandleMessage(packet);
+        break;
+    }
+}
+
+int HandleMsg::HandleMessage()
+{
+    const int windowIndex = currentWindowIndex();
+    int handled = 0;
+    for (;;) {
+        std::optional<MsgPacket> packet = SocketHelper::popReceiveMsg(windowIndex);
+        if (!packet)
+            return handled;
+        const std::uint16_t opcode = packet->getOpcode();
+        try {
+            route(*packet);
+        } catch (const std::exception &error) {
+            LogUtils::e(QStringLiteral("HandleMsg: message ") + QString::number(opcode)
+                        + QStringLiteral(" of socket ") + QString::number(packet->socketId())
+                        + QStringLiteral(" skipped: ") + QString::fromUtf8(error.what()));
+        } catch (...) {
+            LogUtils::e(QStringLiteral("HandleMsg: message ") + QString::number(opcode)
+                        + QStringLiteral(" skipped"));
+        }
+        packet->destroy();
+        ++handled;
+        if (++m_iMsgCount >= kMsgBudget) {
+            m_iMsgCount = 0;
+            return handled;
+        }
+    }
+}
+
+void HandleMsg::handleQuoteSocketEvent(MsgPacket &packet)
+{
+    switch (static_cast<LinkStatus>(packet.readUint16())) {
+    case LinkStatus::connected:
+        SocketHelper::m_eQuoteSocketState = eSocketState_connected;
+        break;
+    case LinkStatus::closed:
+        SocketHelper::m_eQuoteSocketState = eSocketState_close;
+        break;
+    default:
+        break;
+    }
+}
+
+void HandleMsg::handleTradeSocketEvent(MsgPacket &packet)
+{
+    // The trade gateway is usable only once its key arrived: it sends the key unasked.
+    switch (static_cast<LinkStatus>(packet.readUint16())) {
+    case LinkStatus::keyReceived:
+        SocketHelper::m_eTradeSocketState = eSocketState_connected;
+        break;
+    case LinkStatus::closed:
+        SocketHelper::m_eTradeSocketState = eSocketState_close;
+        break;
+    default:
+        break;
+    }
+}
+
+void HandleMsg::connectGateway()
+{
+    SocketHelper::connectQuoteGateway(m_strGatewayIp, m_iGatewayPort);
+}
+
+void HandleMsg::clear()
+{
+    m_strTradeKey.clear();
+    m_strTradeIp.clear();
+    m_iTradePort = 0;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The window's receive loop and the owner of its quote-gateway session data. Every 100 ms it
+// pops the messages the native library queued for this window and hands each, by opcode, to
+// the simulated-trade, bank-metal or futures table, or to its own quote table; then frees it.
+// A message whose handler fails is logged and skipped; the loop goes on. One per window
+// process (GetInstance); the handlers register into its tables.
+
+#include "app/net/msg_handler_table.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+
+#include <cstdint>
+
+class QTimer;
+class MsgPacket;
+
+enum class MsgRoute { Trade, DudoMetal, Futures, Quote };
+
+class HandleMsg : public QObject
+{
+    Q_OBJECT
+public:
+    // Messages handled between two resets of the counter.
+    static constexpr int kMsgBudget = 50;
+    static constexpr int kTickMs = 100;
+
+    static HandleMsg &GetInstance();
+
+    // The instance of GetInstance starts its timer; a test drives a stopped one by hand.
+    explicit HandleMsg(bool startTimer = true, QObject *parent = nullptr);
+    ~HandleMsg() override;
+
+    static MsgRoute routeOf(std::uint16_t opcode);
+
+    // One receive step: pops and handles messages of this window's queue until it is empty
+    // or the budget since the last reset is used up. Returns how many it handled.
+    int HandleMessage();
+
+    // The quote gateway: (re)connects to the address and port of the last HTTP login.
+    void connectGateway();
+    // Forgets the trade-gateway data of the last login.
+    void clear();
+
+    MsgHandlerTable &quoteHandlers() { return m_handlers; }
+    MsgHandlerTable &tradeHandlers() { return m_tradeHandlers; }
+    MsgHandlerTable &dudoMetalHandlers() { return m_dudoMetalHandlers; }
+    MsgHandlerTable &futuresHandlers() { return m_futuresHandlers; }
+
+    int msgCount() const { return m_iMsgCount; }
+    QTimer *timer() const { return m_timer; }
+
+    MsgHandlerTable m_handlers{QStringLiteral("HandleMsg")};
+    QString m_strGatewayToken;
+    QString m_strGatewayIp;
+    int m_iGatewayPort = 0;
+    QString m_strTradeKey;
+    QString m_strTradeIp;
+    int m_iTradePort = 0;
+    QString m_strIpv6;
+    bool m_bIpv6 = false;
+    std::uint32_t m_iClientSeq = 0;
+
+private:
+    void route(MsgPacket &packet);
+    void handleQuoteSocketEvent(MsgPacket &packet);
+    void handleTradeSocketEvent(MsgPacket &packet);
+
+    int m_iMsgCount = 0;
+    MsgHandlerTable m_tradeHandlers{QStringLiteral("HandleTradeMsg")};
+    MsgHandlerTable m_dudoMetalHandlers{QStringLiteral("HandleDudoMetalMsg")};
+    MsgHandlerTable m_futuresHandlers{QStringLiteral("HandleFuturesMetalMsg")};
+    QTimer *m_timer = nullptr;
+};
