@@ -451,6 +451,7 @@ void StockData::commit(Staged &staged)
     m_vtMarketNType = std::move(staged.marketNTypes);
     m_mapStock = std::move(staged.map);
     m_vtFirstStock = std::move(staged.firsts);
+    m_searchKeys.clear();
     m_vtPinYin.insert(m_vtPinYin.end(), staged.records.begin(), staged.records.end());
 
     if (m_simInitTree)
@@ -583,18 +584,37 @@ std::int64_t StockData::calOption(const StockInfo &record, const QString &text)
         - std::int64_t(record.strCode.size()) - O;
 }
 
+const StockData::SearchKey &StockData::searchKeyOf(std::size_t index) const
+{
+    if (m_searchKeys.size() < m_vtFirstStock.size())
+        m_searchKeys.resize(m_vtFirstStock.size());
+    SearchKey &key = m_searchKeys[index];
+    const StockInfo &s = *m_vtFirstStock[index];
+    // A copied text shares its data, so the same data pointer means the same text.
+    if (key.nameSource.constData() != s.strCNName.constData()
+        || key.nameSource.size() != s.strCNName.size()) {
+        key.nameSource = s.strCNName;
+        key.upperName = s.strCNName.toUpper();
+    }
+    if (key.codeSource.constData() != s.strCode.constData()
+        || key.codeSource.size() != s.strCode.size()) {
+        key.codeSource = s.strCode;
+        key.upperCode = s.strCode.toUpper();
+    }
+    return key;
+}
+
 void StockData::sortList(std::vector<StockInfoPtr> &result, const QString &text,
                          const std::function<bool(const StockInfo &)> &filter) const
 {
-    for (const auto &record : m_vtFirstStock) {
+    for (std::size_t i = 0; i < m_vtFirstStock.size(); ++i) {
+        const StockInfoPtr &record = m_vtFirstStock[i];
         const StockInfo &s = *record;
         if (s.iMarketIndex == -1 || (filter && filter(s)))
             continue;
-        // Case-insensitive matching equals matching the upper-cased texts, without making
-        // an upper-cased copy of every name per keystroke.
-        if (s.strCNName.contains(text, Qt::CaseInsensitive)
-            || s.strCode.contains(text, Qt::CaseInsensitive) || s.strPinYin.contains(text)
-            || s.strJianPin.contains(text))
+        const SearchKey &key = searchKeyOf(i);
+        if (key.upperName.contains(text) || key.upperCode.contains(text)
+            || s.strPinYin.contains(text) || s.strJianPin.contains(text))
             result.push_back(record);
     }
     std::vector<std::pair<std::int64_t, StockInfoPtr>> scored;

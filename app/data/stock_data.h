@@ -162,6 +162,18 @@ private:
     void decodeStockInfoItem(Staged &staged, const StockInfoPtr &record, const Json &entry,
                              int order) const;
 
+    // Upper-case name and code of each first record for search, made once and again only when
+    // the record's text changes (the name override replaces names for a while).
+    struct SearchKey
+    {
+        QString nameSource;
+        QString codeSource;
+        QString upperName;
+        QString upperCode;
+    };
+    const SearchKey &searchKeyOf(std::size_t index) const;
+    mutable std::vector<SearchKey> m_searchKeys;
+
     std::unique_ptr<QObject> m_pinyinContext;
     std::function<void()> m_simInitTree;
     std::function<void(const StockInfoPtr &)> m_simInsert;

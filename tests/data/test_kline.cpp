@@ -19,7 +19,7 @@ QByteArray wireBar(std::int64_t t, std::int64_t h, std::int64_t o, std::int64_t 
     return out;
 }
 
-TEST(KLineTest, WireBarScalesPricesAndClampsVolume)
+TEST(DataKLineTest, WireBarScalesPricesAndClampsVolume)
 {
     const KLine bar(S_KLine::fromWire(wireBar(1700000000, 2500000, 1000000, 500000, 1500000, -5).constData()));
     EXPECT_EQ(bar.iTime, 1700000000);
@@ -30,7 +30,7 @@ TEST(KLineTest, WireBarScalesPricesAndClampsVolume)
     EXPECT_EQ(bar.iVolume, 0);
 }
 
-TEST(KLineTest, SubscriptionKeyFoldsPeriods)
+TEST(DataKLineTest, SubscriptionKeyFoldsPeriods)
 {
     struct Case { const char *text; const char *key; int period; };
     const Case cases[] = {
@@ -58,7 +58,7 @@ TEST(KLineTest, SubscriptionKeyFoldsPeriods)
     }
 }
 
-TEST(KLineTest, EnumTextsAndIndexes)
+TEST(DataKLineTest, EnumTextsAndIndexes)
 {
     EXPECT_EQ(enumText(QuoteType::QuoteType_timeShar1min), QStringLiteral("QuoteType.QuoteType_timeShar1min"));
     EXPECT_EQ(int(QuoteType::QuoteType_timeShar1min), 22);
@@ -68,7 +68,7 @@ TEST(KLineTest, EnumTextsAndIndexes)
     EXPECT_EQ(quoteTypeFromIndex(5), QuoteType::QuoteType_DAILY);
 }
 
-TEST(KLineTest, HistoryFileNameAndAddress)
+TEST(DataKLineTest, HistoryFileNameAndAddress)
 {
     const auto file = HistoryFile::fromGatewayName(QStringLiteral("f20240101.3.1704067200.1704153600.7"));
     ASSERT_TRUE(file.has_value());
@@ -92,7 +92,7 @@ TEST(KLineTest, HistoryFileNameAndAddress)
     EXPECT_EQ(f.strUrl, QStringLiteral("https://oss.example/k/a%2Fb.NY%24/1/..%2Fx%3Fy"));
 }
 
-TEST(KLineTest, HistoryFileReading)
+TEST(DataKLineTest, HistoryFileReading)
 {
     const QByteArray bars = wireBar(100, 2000000, 1000000, 500000, 1500000, 7)
         + wireBar(160, 3000000, 1500000, 1000000, 2500000, -1);
@@ -133,7 +133,7 @@ TEST(KLineTest, HistoryFileReading)
     EXPECT_EQ((*parsed)[1].iVolume, 0);
 }
 
-TEST(KLineTest, InflateLimitRefusesOversizedStreams)
+TEST(DataKLineTest, InflateLimitRefusesOversizedStreams)
 {
     const QByteArray big = data_test::gzip(QByteArray(1 << 20, 'a'));
     QString error;

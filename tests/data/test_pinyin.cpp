@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(PinyinTest, KnownCharacters)
+TEST(DataPinyinTest, KnownCharacters)
 {
     struct Case { const char *text; const char *full; const char *initials; };
     const Case cases[] = {
@@ -34,7 +34,7 @@ TEST(PinyinTest, KnownCharacters)
     EXPECT_EQ(IsolateThread::ToPinYin(QStringLiteral("銀")), QStringLiteral("yin"));
 }
 
-TEST(PinyinTest, ConvertGivesTwoUpperCaseTextsPerName)
+TEST(DataPinyinTest, ConvertGivesTwoUpperCaseTextsPerName)
 {
     const QStringList reply = IsolateThread::convert(
         {QStringLiteral("沪金2412"), QStringLiteral("gold"), QString()});
@@ -43,7 +43,7 @@ TEST(PinyinTest, ConvertGivesTwoUpperCaseTextsPerName)
                                   QString()}));
 }
 
-TEST(PinyinTest, WorkerAnswersOnTheStarterThread)
+TEST(DataPinyinTest, WorkerAnswersOnTheStarterThread)
 {
     QObject context;
     std::optional<QStringList> reply;
@@ -64,7 +64,7 @@ TEST(PinyinTest, WorkerAnswersOnTheStarterThread)
     EXPECT_TRUE(empty->isEmpty());
 }
 
-TEST(PinyinTest, ReplyIsDroppedWithItsContext)
+TEST(DataPinyinTest, ReplyIsDroppedWithItsContext)
 {
     bool called = false;
     auto context = std::make_unique<QObject>();

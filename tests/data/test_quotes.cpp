@@ -38,7 +38,7 @@ AdvancedQuote fullQuote(double price, double close)
     return AdvancedQuote(w);
 }
 
-class QuoteTest : public DataHomeTest
+class DataQuoteTest : public DataHomeTest
 {
 protected:
     void SetUp() override
@@ -50,7 +50,7 @@ protected:
     const QString moutai = QStringLiteral("600519.SH");
 };
 
-TEST(QuoteRecordTest, ShortQuoteChange)
+TEST(DataQuoteRecordTest, ShortQuoteChange)
 {
     const auto down = shortQuote(1.9, 2.0);
     EXPECT_NEAR(down.fRiseFall, -0.1, 1e-9);
@@ -61,7 +61,7 @@ TEST(QuoteRecordTest, ShortQuoteChange)
     }
 }
 
-TEST_F(QuoteTest, ShortQuotePostsFormattedTexts)
+TEST_F(DataQuoteTest, ShortQuotePostsFormattedTexts)
 {
     PostRecorder posts({"shortQuote", "advQuote"});
     const auto stock = data().getStock(moutai);
@@ -88,7 +88,7 @@ TEST_F(QuoteTest, ShortQuotePostsFormattedTexts)
     EXPECT_EQ(stock->strPercent, QStringLiteral("0.00%"));
 }
 
-TEST_F(QuoteTest, UnknownKeysAndUnloadedCatalogueChangeNothing)
+TEST_F(DataQuoteTest, UnknownKeysAndUnloadedCatalogueChangeNothing)
 {
     PostRecorder posts({"shortQuote", "advQuote", "stockTick"});
     EXPECT_FALSE(data().updateShortQuoteByCode(QStringLiteral("x.SH"), shortQuote(1, 2)));
@@ -100,7 +100,7 @@ TEST_F(QuoteTest, UnknownKeysAndUnloadedCatalogueChangeNothing)
     EXPECT_TRUE(posts.posts.empty());
 }
 
-TEST_F(QuoteTest, FullQuoteFormatsOncePostsAndDispatches)
+TEST_F(DataQuoteTest, FullQuoteFormatsOncePostsAndDispatches)
 {
     PostRecorder posts({"shortQuote", "advQuote", "stockTick"});
     int advEvents = 0, stateEvents = 0;
@@ -146,7 +146,7 @@ TEST_F(QuoteTest, FullQuoteFormatsOncePostsAndDispatches)
     EXPECT_EQ(eventRecord, stock);
 }
 
-TEST_F(QuoteTest, ChangeReferenceRules)
+TEST_F(DataQuoteTest, ChangeReferenceRules)
 {
     struct Case { const char *name; double price, close, settle; const char *change, *percent; };
     const Case cases[] = {
@@ -170,7 +170,7 @@ TEST_F(QuoteTest, ChangeReferenceRules)
     }
 }
 
-TEST_F(QuoteTest, TicksAreBoundedAndSkipRepeats)
+TEST_F(DataQuoteTest, TicksAreBoundedAndSkipRepeats)
 {
     const auto stock = data().getStock(moutai);
     PostRecorder posts({"stockTick"});
@@ -186,7 +186,7 @@ TEST_F(QuoteTest, TicksAreBoundedAndSkipRepeats)
     EXPECT_EQ(stock->vtTick.back().strPrice, QStringLiteral("10.01")); // 10.00 dropped
 }
 
-TEST_F(QuoteTest, DuplicatesReceiveEveryUpdate)
+TEST_F(DataQuoteTest, DuplicatesReceiveEveryUpdate)
 {
     const QString key = QStringLiteral("au2412.SHF");
     const auto first = data().getStock(key);
@@ -203,7 +203,7 @@ TEST_F(QuoteTest, DuplicatesReceiveEveryUpdate)
     EXPECT_EQ(second->strPrice, QStringLiteral("501.00"));
 }
 
-TEST_F(QuoteTest, TradeStateAndLastUpdateText)
+TEST_F(DataQuoteTest, TradeStateAndLastUpdateText)
 {
     const auto stock = data().getStock(moutai);
     ASSERT_TRUE(data().updateCodeTradeState(moutai, 1, 1700000000));
@@ -231,7 +231,7 @@ QByteArray words(std::initializer_list<std::uint64_t> values, int total)
     return out;
 }
 
-TEST(AddedInfoTest, WireLayouts)
+TEST(DataAddedInfoTest, WireLayouts)
 {
     // Futures: 9 figures, then asks before bids.
     QByteArray h5 = words({500000000, 550000000, 450000000, 0, 0, 0, 0, 0, 0,

@@ -24,7 +24,7 @@ QStringList keysOf(const std::vector<StockInfoPtr> &list)
     return keys;
 }
 
-class CatalogueTest : public DataHomeTest
+class DataCatalogueTest : public DataHomeTest
 {
 protected:
     void load()
@@ -39,7 +39,7 @@ protected:
     }
 };
 
-TEST_F(CatalogueTest, ParseFilesInstrumentsAndAnswersLookups)
+TEST_F(DataCatalogueTest, ParseFilesInstrumentsAndAnswersLookups)
 {
     PostRecorder finish({"finishSymbolList"});
     EXPECT_EQ(data().getStock(QStringLiteral("600519.SH")), nullptr);
@@ -92,7 +92,7 @@ TEST_F(CatalogueTest, ParseFilesInstrumentsAndAnswersLookups)
     EXPECT_FALSE(data().getStockListItem(QStringLiteral("股票"), QStringLiteral("大商所")));
 }
 
-TEST_F(CatalogueTest, AccountKindsAndCurrencyPairs)
+TEST_F(DataCatalogueTest, AccountKindsAndCurrencyPairs)
 {
     load();
     struct Case { const char *key; StockAccountType kind; };
@@ -119,7 +119,7 @@ TEST_F(CatalogueTest, AccountKindsAndCurrencyPairs)
     EXPECT_FALSE(data().getIndirectCur(QStringLiteral("GBP")).has_value());
 }
 
-TEST_F(CatalogueTest, CategoryMapBySubClass)
+TEST_F(DataCatalogueTest, CategoryMapBySubClass)
 {
     load();
     const auto gold = data().getStock(QStringLiteral("au2412.SHF"));
@@ -148,7 +148,7 @@ TEST_F(CatalogueTest, CategoryMapBySubClass)
     EXPECT_TRUE(none[0].second.empty());
 }
 
-TEST_F(CatalogueTest, SearchByCodeNamePinyinAndInitials)
+TEST_F(DataCatalogueTest, SearchByCodeNamePinyinAndInitials)
 {
     std::vector<StockInfoPtr> before;
     load();
@@ -180,12 +180,18 @@ TEST_F(CatalogueTest, SearchByCodeNamePinyinAndInitials)
         EXPECT_EQ(keysOf(result), c.keys) << c.text;
     }
 
+    // A name replaced after loading is searched under its new text.
+    data().getStock(QStringLiteral("600519.SH"))->strCNName = QStringLiteral("茅台新名");
+    std::vector<StockInfoPtr> renamed;
+    data().sortList(renamed, QStringLiteral("新名"));
+    EXPECT_EQ(keysOf(renamed), QStringList{QStringLiteral("600519.SH")});
+
     std::vector<StockInfoPtr> filtered;
     data().sortList(filtered, QStringLiteral("AU"), [](const StockInfo &s) { return s.bICBCM; });
     EXPECT_EQ(filtered.size(), 3u);
 }
 
-TEST_F(CatalogueTest, ScoreRanksCodePositionMainContractsAndOptions)
+TEST_F(DataCatalogueTest, ScoreRanksCodePositionMainContractsAndOptions)
 {
     auto make = [](const char *code, int marketIndex) {
         StockInfo s;
@@ -210,7 +216,7 @@ TEST_F(CatalogueTest, ScoreRanksCodePositionMainContractsAndOptions)
     EXPECT_EQ(StockData::calOption(codeFirst, text), 30LL * 10000000 - 100000 - 6);
 }
 
-TEST_F(CatalogueTest, BadDocumentsChangeNothing)
+TEST_F(DataCatalogueTest, BadDocumentsChangeNothing)
 {
     PostRecorder finish({"finishSymbolList"});
     const Json good = Json::parse(data_test::fixture("symbol_list.json").toStdString());
@@ -259,7 +265,7 @@ TEST_F(CatalogueTest, BadDocumentsChangeNothing)
     EXPECT_EQ(data().m_mapStock.size(), 1);
 }
 
-TEST_F(CatalogueTest, LoadsFromDownloadThenFromCache)
+TEST_F(DataCatalogueTest, LoadsFromDownloadThenFromCache)
 {
     PostRecorder finish({"finishSymbolList"});
     EXPECT_EQ(data().downloadFile(), StockData::LoadState::NeedDownload);
@@ -292,7 +298,7 @@ TEST_F(CatalogueTest, LoadsFromDownloadThenFromCache)
     EXPECT_EQ(cache.readAll(), list);
 }
 
-TEST_F(CatalogueTest, BadCacheIsDeletedAndDownloaded)
+TEST_F(DataCatalogueTest, BadCacheIsDeletedAndDownloaded)
 {
     const QString cachePath = pathOf(QStringLiteral("symbolist2.bin"));
     for (const QByteArray &bad : {QByteArray("not a list"), symbolList().left(100)}) {
@@ -310,7 +316,7 @@ TEST_F(CatalogueTest, BadCacheIsDeletedAndDownloaded)
     EXPECT_TRUE(QFile::exists(cachePath));
 }
 
-TEST_F(CatalogueTest, PinyinReplyFillsItsOwnRecords)
+TEST_F(DataCatalogueTest, PinyinReplyFillsItsOwnRecords)
 {
     loadWithPinyin();
     const auto gold = data().getStock(QStringLiteral("au2412.SHF"));

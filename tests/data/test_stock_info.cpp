@@ -16,7 +16,7 @@ StockInfo made(const QString &code, const QString &market, const QString &type, 
     return s;
 }
 
-TEST(StockInfoTest, InitBuildsKeysFlagsAndFlagImage)
+TEST(DataStockInfoTest, InitBuildsKeysFlagsAndFlagImage)
 {
     ImageMgr::clearForTest();
     ASSERT_TRUE(ImageMgr::loadBytes(ImageMgr::pack({{QStringLiteral("img/flags/600519.SH.png"), "x"},
@@ -42,7 +42,7 @@ TEST(StockInfoTest, InitBuildsKeysFlagsAndFlagImage)
     ImageMgr::clearForTest();
 }
 
-TEST(StockInfoTest, FreshRecordShowsDashes)
+TEST(DataStockInfoTest, FreshRecordShowsDashes)
 {
     StockInfo s;
     for (const QString *text : {&s.strPrice, &s.strRiseFall, &s.strPercent, &s.strBid, &s.strAsk,
@@ -55,7 +55,7 @@ TEST(StockInfoTest, FreshRecordShowsDashes)
     EXPECT_EQ(s.iDecimal, 2);
 }
 
-TEST(StockInfoTest, DecimalFormats)
+TEST(DataStockInfoTest, DecimalFormats)
 {
     struct Case { QString market; int decimals; const char *format; int number; };
     const Case cases[] = {
@@ -73,7 +73,7 @@ TEST(StockInfoTest, DecimalFormats)
     }
 }
 
-TEST(StockInfoTest, TradeValueFormat)
+TEST(DataStockInfoTest, TradeValueFormat)
 {
     struct Case { double value; bool shares; const char *text; };
     const Case cases[] = {
@@ -87,7 +87,7 @@ TEST(StockInfoTest, TradeValueFormat)
             << c.value;
 }
 
-TEST(StockInfoTest, ChangeAndPercentTexts)
+TEST(DataStockInfoTest, ChangeAndPercentTexts)
 {
     struct Case { double change; double percent; int decimals; const char *changeText; const char *percentText; };
     const Case cases[] = {
@@ -106,7 +106,7 @@ TEST(StockInfoTest, ChangeAndPercentTexts)
     EXPECT_EQ(StockInfo::formatPrice(512.3, 3), QStringLiteral("512.300"));
 }
 
-TEST(StockInfoTest, ColourFollowsPercentSign)
+TEST(DataStockInfoTest, ColourFollowsPercentSign)
 {
     SkinMgr::KLineRed = QColor(Qt::red);
     SkinMgr::KLineGreen = QColor(Qt::green);
@@ -122,7 +122,7 @@ TEST(StockInfoTest, ColourFollowsPercentSign)
     EXPECT_EQ(s.clrRiseFall, QColor(Qt::gray));
 }
 
-TEST(StockInfoTest, EnumTexts)
+TEST(DataStockInfoTest, EnumTexts)
 {
     EXPECT_EQ(enumText(StockAccountType::StockAccountType_CnFut),
               QStringLiteral("StockAccountType.StockAccountType_CnFut"));
