@@ -26,6 +26,18 @@ struct S_KLine
     static constexpr int kWireSize = 48;
     // Reads one record from exactly kWireSize bytes.
     static S_KLine fromWire(const char *bytes);
+    // From the read position of a message reader (readInt64, as MsgPacket).
+    template <typename Reader> static S_KLine readFrom(Reader &msg)
+    {
+        S_KLine bar;
+        bar.time = msg.readInt64();
+        bar.high = msg.readInt64();
+        bar.open = msg.readInt64();
+        bar.low = msg.readInt64();
+        bar.close = msg.readInt64();
+        bar.volume = msg.readInt64();
+        return bar;
+    }
 };
 
 struct KLine

@@ -13,16 +13,8 @@ class WireCursor
 {
 public:
     explicit WireCursor(const char *data) : m_at(data) {}
-    std::int64_t i64() { return qFromLittleEndian<std::int64_t>(take()); }
-    std::uint64_t u64() { return qFromLittleEndian<std::uint64_t>(take()); }
-    void skip() { m_at += 8; }
-    std::vector<std::uint64_t> levels(int n)
-    {
-        std::vector<std::uint64_t> out(std::size_t(n), 0);
-        for (auto &v : out)
-            v = u64();
-        return out;
-    }
+    std::int64_t readInt64() { return qFromLittleEndian<std::int64_t>(take()); }
+    std::uint64_t readUint64() { return qFromLittleEndian<std::uint64_t>(take()); }
 
 private:
     const char *take()
@@ -33,6 +25,14 @@ private:
     }
     const char *m_at;
 };
+
+template <typename Info> std::optional<Info> readBlock(QByteArrayView bytes)
+{
+    if (bytes.size() < Info::kWireSize)
+        return std::nullopt;
+    WireCursor cursor(bytes.data());
+    return Info::readFrom(cursor);
+}
 
 } // namespace
 
@@ -55,20 +55,7 @@ std::optional<AddedInfo> addedInfoFromIndex(int index)
 
 std::optional<S_AdvancedQuote> S_AdvancedQuote::read(QByteArrayView bytes)
 {
-    if (bytes.size() < kWireSize)
-        return std::nullopt;
-    WireCursor c(bytes.data());
-    S_AdvancedQuote q;
-    q.iCurPrice = c.i64();
-    q.iBidPrice = c.i64();
-    q.iAskPrice = c.i64();
-    q.iVolume = c.i64();
-    q.iHigh = c.i64();
-    q.iOpen = c.i64();
-    q.iLow = c.i64();
-    q.iHstClose = c.i64();
-    q.iExtra = c.u64();
-    return q;
+    return readBlock<S_AdvancedQuote>(bytes);
 }
 
 void mS_AdvancedQuoteShort::updateRiseFall()
@@ -109,25 +96,7 @@ void AdvancedQuote::updateRiseFall(double reference)
 
 std::optional<H5AddedInfo> H5AddedInfo::read(QByteArrayView bytes)
 {
-    if (bytes.size() < kWireSize)
-        return std::nullopt;
-    WireCursor c(bytes.data());
-    H5AddedInfo info;
-    info.iPreSettle = c.i64();
-    info.iLimitUp = c.i64();
-    info.iLimitDown = c.i64();
-    info.iAvgPrice = c.i64();
-    info.iOpenInterest = c.i64();
-    info.iAmplitude = c.i64();
-    info.iOuterVolume = c.i64();
-    info.iInnerVolume = c.i64();
-    info.iDayOIChange = c.i64();
-    // Futures depth comes with the ask side first.
-    info.vtAskPrice = c.levels(kLevels);
-    info.vtAskVolume = c.levels(kLevels);
-    info.vtBidPrice = c.levels(kLevels);
-    info.vtBidVolume = c.levels(kLevels);
-    return info;
+    return readBlock<H5AddedInfo>(bytes);
 }
 
 bool H5AddedInfo::isEmpty() const
@@ -142,38 +111,12 @@ bool H5AddedInfo::isEmpty() const
 
 std::optional<DudoMetalAddInfo> DudoMetalAddInfo::read(QByteArrayView bytes)
 {
-    if (bytes.size() < kWireSize)
-        return std::nullopt;
-    WireCursor c(bytes.data());
-    DudoMetalAddInfo info;
-    info.iPreSettle = c.u64();
-    c.skip();
-    info.vtBidPrice = c.levels(kLevels);
-    info.vtBidVolume = c.levels(kLevels);
-    info.vtAskPrice = c.levels(kLevels);
-    info.vtAskVolume = c.levels(kLevels);
-    info.iVolume = c.u64();
-    info.iLimitUp = c.u64();
-    info.iLimitDown = c.u64();
-    info.iOpenInterest = c.u64();
-    c.skip();
-    c.skip();
-    info.iTurnover = c.u64();
-    info.iAvgPrice = c.u64();
-    return info;
+    return readBlock<DudoMetalAddInfo>(bytes);
 }
 
 std::optional<SH_SZ_AddInfo> SH_SZ_AddInfo::read(QByteArrayView bytes)
 {
-    if (bytes.size() < kWireSize)
-        return std::nullopt;
-    WireCursor c(bytes.data());
-    SH_SZ_AddInfo info;
-    info.vtBidPrice = c.levels(kLevels);
-    info.vtBidVolume = c.levels(kLevels);
-    info.vtAskPrice = c.levels(kLevels);
-    info.vtAskVolume = c.levels(kLevels);
-    return info;
+    return readBlock<SH_SZ_AddInfo>(bytes);
 }
 
 H5FutureData &H5FutureData::GetInstance()

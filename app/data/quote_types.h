@@ -39,6 +39,8 @@ struct S_AdvancedQuote
     static constexpr int kWireSize = 72;
     // Nothing when fewer than kWireSize bytes are given.
     static std::optional<S_AdvancedQuote> read(QByteArrayView bytes);
+    // From the read position of a message reader (readInt64/readUint64, as MsgPacket).
+    template <typename Reader> static S_AdvancedQuote readFrom(Reader &msg);
 };
 
 // The short quote: last price and previous close.
@@ -107,6 +109,7 @@ struct H5AddedInfo : BaseAddInfo
     static constexpr int kLevels = 5;
     static constexpr int kWireSize = 232;
     static std::optional<H5AddedInfo> read(QByteArrayView bytes);
+    template <typename Reader> static H5AddedInfo readFrom(Reader &msg);
     // True when the first four ask and bid prices are all 0.
     bool isEmpty() const;
 };
@@ -125,6 +128,7 @@ struct DudoMetalAddInfo : BaseAddInfo
     static constexpr int kLevels = 10;
     static constexpr int kWireSize = 400;
     static std::optional<DudoMetalAddInfo> read(QByteArrayView bytes);
+    template <typename Reader> static DudoMetalAddInfo readFrom(Reader &msg);
 };
 
 // Added information of Shanghai and Shenzhen stocks: the depth only.
@@ -133,7 +137,83 @@ struct SH_SZ_AddInfo : BaseAddInfo
     static constexpr int kLevels = 5;
     static constexpr int kWireSize = 160;
     static std::optional<SH_SZ_AddInfo> read(QByteArrayView bytes);
+    template <typename Reader> static SH_SZ_AddInfo readFrom(Reader &msg);
 };
+
+namespace quote_wire {
+template <typename Reader> std::vector<std::uint64_t> levels(Reader &msg, int n)
+{
+    std::vector<std::uint64_t> out(std::size_t(n), 0);
+    for (auto &v : out)
+        v = msg.readUint64();
+    return out;
+}
+} // namespace quote_wire
+
+template <typename Reader> S_AdvancedQuote S_AdvancedQuote::readFrom(Reader &msg)
+{
+    S_AdvancedQuote q;
+    q.iCurPrice = msg.readInt64();
+    q.iBidPrice = msg.readInt64();
+    q.iAskPrice = msg.readInt64();
+    q.iVolume = msg.readInt64();
+    q.iHigh = msg.readInt64();
+    q.iOpen = msg.readInt64();
+    q.iLow = msg.readInt64();
+    q.iHstClose = msg.readInt64();
+    q.iExtra = msg.readUint64();
+    return q;
+}
+
+template <typename Reader> H5AddedInfo H5AddedInfo::readFrom(Reader &msg)
+{
+    H5AddedInfo info;
+    info.iPreSettle = msg.readInt64();
+    info.iLimitUp = msg.readInt64();
+    info.iLimitDown = msg.readInt64();
+    info.iAvgPrice = msg.readInt64();
+    info.iOpenInterest = msg.readInt64();
+    info.iAmplitude = msg.readInt64();
+    info.iOuterVolume = msg.readInt64();
+    info.iInnerVolume = msg.readInt64();
+    info.iDayOIChange = msg.readInt64();
+    // Futures depth comes with the ask side first.
+    info.vtAskPrice = quote_wire::levels(msg, kLevels);
+    info.vtAskVolume = quote_wire::levels(msg, kLevels);
+    info.vtBidPrice = quote_wire::levels(msg, kLevels);
+    info.vtBidVolume = quote_wire::levels(msg, kLevels);
+    return info;
+}
+
+template <typename Reader> DudoMetalAddInfo DudoMetalAddInfo::readFrom(Reader &msg)
+{
+    DudoMetalAddInfo info;
+    info.iPreSettle = msg.readUint64();
+    msg.readUint64(); // reserved
+    info.vtBidPrice = quote_wire::levels(msg, kLevels);
+    info.vtBidVolume = quote_wire::levels(msg, kLevels);
+    info.vtAskPrice = quote_wire::levels(msg, kLevels);
+    info.vtAskVolume = quote_wire::levels(msg, kLevels);
+    info.iVolume = msg.readUint64();
+    info.iLimitUp = msg.readUint64();
+    info.iLimitDown = msg.readUint64();
+    info.iOpenInterest = msg.readUint64();
+    msg.readUint64(); // reserved
+    msg.readUint64(); // reserved
+    info.iTurnover = msg.readUint64();
+    info.iAvgPrice = msg.readUint64();
+    return info;
+}
+
+template <typename Reader> SH_SZ_AddInfo SH_SZ_AddInfo::readFrom(Reader &msg)
+{
+    SH_SZ_AddInfo info;
+    info.vtBidPrice = quote_wire::levels(msg, kLevels);
+    info.vtBidVolume = quote_wire::levels(msg, kLevels);
+    info.vtAskPrice = quote_wire::levels(msg, kLevels);
+    info.vtAskVolume = quote_wire::levels(msg, kLevels);
+    return info;
+}
 
 // The latest added information per instrument key; replaced by every full quote of that key,
 // never removed. One store per kind and window.

@@ -3,6 +3,7 @@
 #include "data_helpers.h"
 
 #include "app/core/event_dispatch.h"
+#include "app/net/msg_packet.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QtEndian>
@@ -272,6 +273,15 @@ TEST(DataAddedInfoTest, WireLayouts)
     ASSERT_TRUE(stock);
     EXPECT_EQ(stock->vtBidVolume.front(), 6u);
     EXPECT_FALSE(S_AdvancedQuote::read(QByteArray(71, '\0')));
+
+    // The decoders read the same layout from a message's read position.
+    MsgPacket msg;
+    msg.initWithByteData(h5 + dudo);
+    const H5AddedInfo fromMsg = H5AddedInfo::readFrom(msg);
+    EXPECT_EQ(fromMsg.vtBidPrice, futures->vtBidPrice);
+    EXPECT_EQ(fromMsg.iLimitUp, futures->iLimitUp);
+    EXPECT_EQ(DudoMetalAddInfo::readFrom(msg).iAvgPrice, 66u);
+    EXPECT_TRUE(msg.isReadEnd());
 
     H5FutureData::GetInstance().updateInfo(QStringLiteral("au2412.SHF"), *futures);
     EXPECT_EQ(H5FutureData::GetInstance().getInfoByCode(QStringLiteral("au2412.SHF"))->iLimitUp,
