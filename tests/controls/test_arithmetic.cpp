@@ -11,6 +11,9 @@
 #include "app/controls/notices/loading_indicator.h"
 #include "app/controls/notices/url_guard.h"
 
+#include <QtGui/QFontMetricsF>
+#include <QtTest/QTest>
+
 #include <optional>
 
 using namespace controls_test;
@@ -231,6 +234,27 @@ TEST_F(ScaledWrappers, SizesFollowTheScaleConstraintsDoNot)
     fb.minWidth = std::numeric_limits<double>::infinity();
     MyFlatButton flat(fb);
     EXPECT_EQ(flat.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+}
+
+TEST_F(ScaledWrappers, PanelTitleKeepsItsRowHeightAndAWholeLine)
+{
+    for (double s : {1.0, 1.25, 1.5}) {
+        setScale(s);
+        SingleBgArgs bg;
+        bg.title = QStringLiteral("加载与空列表");
+        bg.width = 240;
+        std::unique_ptr<PanelFrame> frame(BaseControl::singleBg(new QWidget, bg));
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get(), 10000));
+        auto *title = frame->findChild<MyLabel *>(QStringLiteral("singleBgTitle"));
+        ASSERT_NE(title, nullptr);
+        auto *row = qobject_cast<MyContainer *>(title->parentWidget()->parentWidget());
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->height(), qRound(36 * s)) << s;
+        EXPECT_GE(title->height(), qFloor(QFontMetricsF(title->font()).height())) << s;
+        const QRect inRow(title->mapTo(row, QPoint(0, 0)), title->size());
+        EXPECT_TRUE(row->rect().contains(inRow)) << s;
+    }
 }
 
 TEST_F(ScaledWrappers, LabelsNeverRenderMarkup)

@@ -91,7 +91,7 @@ QWidget *inputsColumn()
     lb.trailing = Glyphs::ChevronRight;
     col->addWidget(new LabelButton(lb));
     col->addWidget(new IconText(QStringLiteral("美国至11月20日当周初请失业金人数(万人)，前值与预期"),
-                                0xE530, ControlsEnv::skin(ControlsEnv::SkinColor::Font), 12));
+                                0xE530, ControlsEnv::skin(ControlsEnv::SkinColor::Font), Scaled::v(12)));
     return w;
 }
 

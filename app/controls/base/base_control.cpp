@@ -5,6 +5,7 @@
 #include "app/controls/base/scaled.h"
 #include "app/controls/notices/image_mgr.h"
 
+#include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
@@ -152,6 +153,17 @@ PanelFrame *BaseControl::singleBg(QWidget *child, const SingleBgArgs &a)
         MyContainer::Args ca;
         ca.height = 36;
         ca.padding = a.titlePadding;
+        // The default paddings leave less room than one line of the title font; a widget
+        // layout would cut the glyphs, so give the line what it needs from the paddings,
+        // equally from both, and keep the row height and the centring.
+        const double scale = Scaled::v(1);
+        const double line = QFontMetricsF(titleText->font()).height() / (scale > 0 ? scale : 1);
+        const double room = ca.height.value() - ca.padding.top() - ca.padding.bottom();
+        if (line > room) {
+            const double cut = (line - room) / 2;
+            ca.padding.setTop(std::max(0.0, ca.padding.top() - cut));
+            ca.padding.setBottom(std::max(0.0, ca.padding.bottom() - cut));
+        }
         ca.child = row;
         ca.alignment = Qt::AlignLeft | Qt::AlignVCenter;
         col->addWidget(new MyContainer(ca));
