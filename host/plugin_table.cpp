@@ -4,6 +4,10 @@
 
 #include "embed/plugin_registry.h"
 
+#ifdef TESSALY_HAVE_BRINDLE
+#include "plugin/brindle_plugin.h"
+#endif
+
 #include <QStringList>
 
 namespace tessaly::host {
@@ -17,11 +21,15 @@ const std::vector<PluginEntry>& pluginTable()
         {"video_player", nullptr},
         // File selector: comes with the first screen that picks files.
         {"file_selector", nullptr},
-        // Futures-login plugin of the brindle library: registered once that library exists.
-        {"brindle", nullptr},
+#ifdef TESSALY_HAVE_BRINDLE
+        {BrindlePlugin::kRegistrarKey, &BrindlePlugin::registerWith},
+#else
+        {"BrindlePlugin", nullptr}, // the futures-login library is not part of this build
+#endif
         {"fanout", &FanoutPlugin::registerWith},
-        // Standard directories and the preferences store: come with the core services.
+        // The application reaches the standard directories directly in its own process (Global, QStandardPaths).
         {"standard_directories", nullptr},
+        // The application reaches the preferences store (UserDefault) directly in its own process.
         {"preferences_store", nullptr},
         // SQLite database: comes with the disk cache of downloaded images.
         {"database", nullptr},
