@@ -16,6 +16,10 @@ namespace App {
 // identity put in front of it.
 QStringList windowArguments(const QStringList& arguments);
 
+// In the main window: also listen to the messages of the secondary window of key (one that
+// connected under a key the main window does not know from its start). Elsewhere nothing.
+void watchSecondaryWindow(const QString& key);
+
 // Identifies the window (MultiWindow::init) and builds its root view; the caller owns it.
 QWidget* startWindow(embed::Engine& engine, const QStringList& arguments);
 

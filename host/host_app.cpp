@@ -84,8 +84,11 @@ int HostApp::startMain(const QStringList& argv)
     QString error;
     if (!hub->listen(&error))
         qWarning().noquote() << "window link unavailable, secondary windows cannot open:" << error;
+    WindowHub* windows = hub.get();
     m_backend = std::move(hub);
     openWindow(false, argv.mid(1));
+    // The main window's code hears from every window that connects, whoever asked for it.
+    connect(windows, &WindowHub::windowConnected, this, [](const QString& key) { App::watchSecondaryWindow(key); });
 
     FanoutBackend* backend = m_backend.get();
     m_window->setCloseRequestHandler([backend] {

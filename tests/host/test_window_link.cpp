@@ -7,6 +7,7 @@
 #include "host/host_app.h"
 #include "host/window_hub.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -189,4 +190,64 @@ TEST_F(WindowLink, CloseRequestOfTheMainWindowGoesToItsCode)
     window->close();
     EXPECT_TRUE(inbox.waitSystem(QStringLiteral("windowShouldClose")));
     EXPECT_TRUE(waitUntil([&] { return !window->isVisible(); }));
+}
+
+TEST_F(WindowLink, PreferenceWritesOfSecondaryWindowsAreStoredByTheMainWindow)
+{
+    startMain();
+    auto chart = create(QStringLiteral("chart2"), 2, QStringLiteral(R"({"key":"chart2","index":2})"));
+    auto trade = create(QStringLiteral("trade"), 10005, QStringLiteral(R"({"key":"trade","index":10005})"));
+    ASSERT_TRUE(chart && trade);
+    Inbox chartInbox(chart->events());
+    Inbox tradeInbox(trade->events());
+    ASSERT_TRUE(chartInbox.waitOp(QStringLiteral("probe")));
+    ASSERT_TRUE(tradeInbox.waitOp(QStringLiteral("probe")));
+
+    struct Write {
+        MultiWindow* window;
+        const char* via; // "store": the window's preference setter; "self": a message on its own key
+        QString key, type;
+        QJsonValue data;
+    };
+    const QList<Write> writes{
+        {chart.get(), "store", QStringLiteral("lastCode"), QStringLiteral("string"), QStringLiteral("黄金2506")},
+        {chart.get(), "store", QStringLiteral("iFontSize"), QStringLiteral("int"), 14},
+        {chart.get(), "store", QStringLiteral("ratio"), QStringLiteral("double"), 1.25},
+        {chart.get(), "store", QStringLiteral("bSound"), QStringLiteral("bool"), true},
+        {chart.get(), "store", QStringLiteral("codes"), QStringLiteral("list"), QJsonArray{"AU", "AG"}},
+        {trade.get(), "store", QStringLiteral("tradeTab"), QStringLiteral("string"), QStringLiteral("持仓")},
+        // Refused by the main window: an unknown type, and data of the wrong kind.
+        {chart.get(), "self", QStringLiteral("bogus"), QStringLiteral("colour"), QStringLiteral("red")},
+        {trade.get(), "self", QStringLiteral("iFontSize"), QStringLiteral("int"), QStringLiteral("huge")},
+        {trade.get(), "self", QStringLiteral("lastTrade"), QStringLiteral("string"), QStringLiteral("卖出")},
+        {chart.get(), "self", QStringLiteral("chartTab"), QStringLiteral("string"), QStringLiteral("分时")},
+    };
+    for (const Write& w : writes)
+        w.window->emit_(text({{QStringLiteral("op"), QStringLiteral("probeSetDefault")},
+                              {QStringLiteral("via"), QString::fromLatin1(w.via)},
+                              {QStringLiteral("key"), w.key},
+                              {QStringLiteral("type"), w.type},
+                              {QStringLiteral("data"), w.data}}));
+
+    // The main window's preferences file in the temporary home.
+    const QString path = home() + QStringLiteral("/preferences.json");
+    QJsonObject stored;
+    const bool complete = waitUntil([&] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        stored = QJsonDocument::fromJson(file.readAll()).object();
+        return stored.contains(QStringLiteral("vellum.tradeTab")) && stored.contains(QStringLiteral("vellum.lastTrade"))
+            && stored.contains(QStringLiteral("vellum.codes")) && stored.contains(QStringLiteral("vellum.chartTab"));
+    });
+    ASSERT_TRUE(complete) << QJsonDocument(stored).toJson().toStdString();
+    EXPECT_EQ(stored.value(QStringLiteral("vellum.lastCode")), QJsonValue(QStringLiteral("黄金2506")));
+    EXPECT_EQ(stored.value(QStringLiteral("vellum.iFontSize")), QJsonValue(14));
+    EXPECT_EQ(stored.value(QStringLiteral("vellum.ratio")), QJsonValue(1.25));
+    EXPECT_EQ(stored.value(QStringLiteral("vellum.bSound")), QJsonValue(true));
+    EXPECT_EQ(stored.value(QStringLiteral("vellum.codes")), QJsonValue(QJsonArray{"AU", "AG"}));
+    EXPECT_EQ(stored.value(QStringLiteral("vellum.tradeTab")), QJsonValue(QStringLiteral("持仓")));
+    EXPECT_EQ(stored.value(QStringLiteral("vellum.lastTrade")), QJsonValue(QStringLiteral("卖出")));
+    EXPECT_EQ(stored.value(QStringLiteral("vellum.chartTab")), QJsonValue(QStringLiteral("分时")));
+    EXPECT_FALSE(stored.contains(QStringLiteral("vellum.bogus")));
 }
