@@ -6,6 +6,7 @@
 #include "app/shell/multi_window.h"
 
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QTime>
 #include <QtCore/QTimer>
 
@@ -87,6 +88,10 @@ void HandleMsg::route(MsgPacket &packet)
 
 int HandleMsg::HandleMessage()
 {
+    if (m_bInStep)
+        return 0;
+    m_bInStep = true;
+    const auto leave = qScopeGuard([this] { m_bInStep = false; });
     const int windowIndex = currentWindowIndex();
     int handled = 0;
     for (;;) {

@@ -34,7 +34,9 @@ public:
     static MsgRoute routeOf(std::uint16_t opcode);
 
     // One receive step: pops and handles messages of this window's queue until it is empty
-    // or the budget since the last reset is used up. Returns how many it handled.
+    // or the budget since the last reset is used up. Returns how many it handled. A step
+    // started while another runs (a handler that spins a nested event loop) does nothing, so
+    // messages are never handled out of order.
     int HandleMessage();
 
     // The quote gateway: (re)connects to the address and port of the last HTTP login.
@@ -67,6 +69,7 @@ private:
     void handleTradeSocketEvent(MsgPacket &packet);
 
     int m_iMsgCount = 0;
+    bool m_bInStep = false;
     MsgHandlerTable m_tradeHandlers{QStringLiteral("HandleTradeMsg")};
     MsgHandlerTable m_dudoMetalHandlers{QStringLiteral("HandleDudoMetalMsg")};
     MsgHandlerTable m_futuresHandlers{QStringLiteral("HandleFuturesMetalMsg")};

@@ -4,6 +4,8 @@
 #include "native/net/net_exports.h"
 #include "native/tradetime/tradetime_exports.h"
 
+#include <QtCore/QByteArray>
+#include <QtCore/QSet>
 #include <QtCore/QString>
 
 #include <atomic>
@@ -56,6 +58,7 @@ struct NativeBridge::Bindings
     std::once_flag opened;
     void *handle = nullptr;
     std::mutex mutex;
+    QSet<QByteArray> reported; // exports already logged as missing
 
     decltype(&::CreateClinetSocket) createSocket = nullptr;
     decltype(&::FreeClientSocket) freeSocket = nullptr;
@@ -94,8 +97,10 @@ void *NativeBridge::symbol(const char *name)
     if (!b.handle)
         return nullptr;
     void *found = dlsym(b.handle, name);
-    if (!found)
+    if (!found && !b.reported.contains(name)) {
+        b.reported.insert(name);
         LogUtils::e(QStringLiteral("native export missing: ") + QString::fromLatin1(name));
+    }
     return found;
 }
 

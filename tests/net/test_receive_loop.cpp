@@ -131,7 +131,13 @@ TEST_F(ReceiveLoop, MalformedMessagesAreSkippedAndTheNextOneApplied)
     std::vector<std::uint16_t> trade, metal, futures;
     bool markerSeen = false;
     auto &quote = loop.quoteHandlers();
-    quote.registerHandler(kValue, [&](MsgPacket &p) { applied.push_back(p.readUint32()); });
+    int nested = -1;
+    quote.registerHandler(kValue, [&](MsgPacket &p) {
+        applied.push_back(p.readUint32());
+        // A handler that spins an event loop must not start a second step inside this one.
+        if (nested < 0)
+            nested = loop.HandleMessage();
+    });
     quote.registerHandler(kCut, [&](MsgPacket &p) { applied.push_back(p.readString().size()); });
     quote.registerHandler(kRecords, [&](MsgPacket &p) {
         const std::uint32_t count = p.readUint32();
@@ -173,6 +179,7 @@ TEST_F(ReceiveLoop, MalformedMessagesAreSkippedAndTheNextOneApplied)
     while (!markerSeen && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(markerSeen) << "the timer drives the loop";
+    EXPECT_EQ(nested, 0);
     EXPECT_EQ(applied, (std::vector<std::uint32_t>{1, 2, 2}));
     EXPECT_EQ(trade, (std::vector<std::uint16_t>{30005, 21108}));
     EXPECT_EQ(metal, (std::vector<std::uint16_t>{4001}));
