@@ -35,20 +35,6 @@ QByteArray successAnswer(int code, bool visitor, quint16 gatewayPort = 9100,
         .b;
 }
 
-// Counts the posts of one notification and keeps the last data.
-struct Watch
-{
-    explicit Watch(const char *name)
-        : id(NotifyCenter::GetInstance().addObserver(QString::fromLatin1(name),
-                                                     [this](const QVariant &d) { ++count; last = d; }))
-    {
-    }
-    ~Watch() { NotifyCenter::GetInstance().removeCallback(id); }
-    int count = 0;
-    QVariant last;
-    qint64 id;
-};
-
 class LoginFamily : public UserHomeTest
 {
 protected:

@@ -118,3 +118,13 @@ Reminders::Reminders()
 }
 
 Reminders::~Reminders() { NotifyCenter::GetInstance().removeCallback(m_id); }
+
+Watch::Watch(const char *name)
+{
+    m_id = NotifyCenter::GetInstance().addObserver(QString::fromLatin1(name), [this](const QVariant &d) {
+        ++count;
+        last = d;
+    });
+}
+
+Watch::~Watch() { NotifyCenter::GetInstance().removeCallback(m_id); }

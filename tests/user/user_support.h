@@ -101,5 +101,18 @@ private:
     qint64 m_id = 0;
 };
 
+// Counts the posts of one notification and keeps the last data.
+class Watch
+{
+public:
+    explicit Watch(const char *name);
+    ~Watch();
+    int count = 0;
+    QVariant last;
+
+private:
+    qint64 m_id = 0;
+};
+
 // Waits on the event loop for the condition, generously.
 bool waitFor(const std::function<bool()> &condition);
