@@ -129,7 +129,6 @@ ReorderableGridView::ReorderableGridView(const Args &args, QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
     m_content = new QWidget;
-    m_content->setAttribute(Qt::WA_TranslucentBackground);
     for (QWidget *child : args.children) {
         child->setParent(m_content);
         auto *item = new GridItem(child, this);
@@ -139,6 +138,8 @@ ReorderableGridView::ReorderableGridView(const Args &args, QWidget *parent)
             inner->installEventFilter(this);
     }
     setWidget(m_content);
+    // The grid shows whatever lies behind it; the scroll area turns the fills on.
+    m_content->setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);
     m_hold = new QTimer(this);
     m_hold->setSingleShot(true);
