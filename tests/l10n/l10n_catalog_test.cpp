@@ -16,7 +16,10 @@
 namespace {
 
 const char* const kLocales[] = {"zh_CN", "en", "zh_TW"};
-constexpr int kKeyCount = 2545;
+// The catalogued keys, plus the five login refusal texts (loginMsg6, 402, 403, 405, 409) that
+// the refusal table shows but the catalogues lacked: without them an unknown refusal code, which
+// shows loginMsg402, would show nothing useful.
+constexpr int kKeyCount = 2545 + 5;
 
 const MessageLookup& catalog(const char* locale) {
   const MessageLookup* c = MessageLookup::findExact(QString::fromUtf8(locale));
