@@ -13,6 +13,7 @@
 #include "app/controls/drop_down_menu.h"
 #include "app/controls/expansion_panel_list.h"
 #include "app/controls/guided_tour.h"
+#include "app/controls/photo_view.h"
 #include "app/controls/reorderable_grid.h"
 #include "app/controls/material_button.h"
 #include "app/controls/popup_menu.h"
@@ -268,5 +269,25 @@ TEST_F(ControlsTest, GalleryOfTourAndGrid)
         EXPECT_TRUE(host->grab().save(
             QStringLiteral(TESSALY_SCREENSHOT_DIR "/tour_grid_%1.png").arg(skin ? "dark" : "day")));
         QTest::mouseRelease(first, Qt::LeftButton, {}, first->rect().center());
+    }
+}
+
+TEST_F(ControlsTest, GalleryOfThePhotoBrowser)
+{
+    QDir().mkpath(QStringLiteral(TESSALY_SCREENSHOT_DIR));
+    for (int skin : {0, 1}) {
+        SkinMgr::setSkinIndex(skin);
+        MyPhotoBrowser browser({QStringLiteral("img/logo.png"), QStringLiteral("img/close_02.png"),
+                                QStringLiteral("../bad.png")});
+        browser.resize(480, 320);
+        browser.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+        QTest::qWait(50);
+        EXPECT_TRUE(browser.grab().save(
+            QStringLiteral(TESSALY_SCREENSHOT_DIR "/photo_browser_%1.png").arg(skin ? "dark" : "day")));
+        browser.setCurrentIndex(2);
+        QTest::qWait(50);
+        EXPECT_TRUE(browser.grab().save(
+            QStringLiteral(TESSALY_SCREENSHOT_DIR "/photo_error_%1.png").arg(skin ? "dark" : "day")));
     }
 }
