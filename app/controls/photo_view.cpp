@@ -465,10 +465,33 @@ MyNinePicture::MyNinePicture(const QStringList &pictures, double height, double 
     : QWidget(parent), m_pictures(pictures), m_height(height), m_width(width), m_newsId(newsId)
 {
     setCursor(Qt::PointingHandCursor);
-    if (!pictures.isEmpty() && !PhotoSource::isNetwork(pictures.first())
-        && PhotoSource::isSafeName(pictures.first()))
-        m_thumb.loadFromData(ImageMgr::getFile(pictures.first()));
     setVisible(!pictures.isEmpty());
+    if (pictures.isEmpty())
+        return;
+    const QString first = pictures.first();
+    if (!PhotoSource::isNetwork(first)) {
+        if (PhotoSource::isSafeName(first))
+            m_thumb.loadFromData(ImageMgr::getFile(first));
+        return;
+    }
+    // The placeholder shows until the picture has arrived; a failure keeps it.
+    m_thumb.loadFromData(ImageMgr::getFile(QStringLiteral("img/logo.png")));
+    QNetworkReply *reply = network()->get(QNetworkRequest(QUrl(first)));
+    m_reply = reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+        reply->deleteLater();
+        QPixmap pm;
+        if (reply->error() == QNetworkReply::NoError && pm.loadFromData(reply->readAll())) {
+            m_thumb = pm;
+            update();
+        }
+    });
+}
+
+MyNinePicture::~MyNinePicture()
+{
+    if (m_reply)
+        m_reply->abort();
 }
 
 QSize MyNinePicture::sizeHint() const

@@ -130,6 +130,8 @@ class MyNinePicture : public QWidget
 public:
     MyNinePicture(const QStringList &pictures, double height = 0, double width = 0,
                   const QString &newsId = QString(), QWidget *parent = nullptr);
+    ~MyNinePicture() override;
+    bool hasPicture() const { return !m_thumb.isNull(); }
     // Records a view of a news picture; runs only with a news id.
     std::function<void(const QString &newsId, const QString &picture)> onReadNewsImg;
     QSize sizeHint() const override;
@@ -146,4 +148,5 @@ private:
     QString m_newsId;
     QPixmap m_thumb;
     QPointer<MyPhotoBrowser> m_browser;
+    QPointer<QNetworkReply> m_reply;
 };
