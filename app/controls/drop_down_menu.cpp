@@ -4,6 +4,8 @@
 #include "app/controls/base/glyphs.h"
 #include "app/controls/base/scaled.h"
 
+#include <QtCore/QPointer>
+#include <QtCore/QVariantAnimation>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -154,8 +156,30 @@ void KSDropDownMenu::showPopup()
     view()->setPalette(pal);
     QComboBox::showPopup();
     if (QWidget *container = view()->window(); container && container != win) {
-        const QRect r = m_popupRect.toAlignedRect();
-        container->setGeometry(QRect(win->mapToGlobal(r.topLeft()), r.size()));
+        const QRect r(win->mapToGlobal(m_popupRect.toAlignedRect().topLeft()),
+                      m_popupRect.toAlignedRect().size());
+        container->setGeometry(r);
+        // The list grows from its middle to its full height in as many milliseconds as its
+        // design height has pixels.
+        const int ms = static_cast<int>(m_args.popHeight);
+        if (ms > 0) {
+            auto *grow = new QVariantAnimation(container);
+            grow->setDuration(ms);
+            grow->setStartValue(0.0);
+            grow->setEndValue(1.0);
+            QPointer<QWidget> guard(container);
+            connect(grow, &QVariantAnimation::valueChanged, container, [guard, r](const QVariant &v) {
+                if (!guard)
+                    return;
+                const int h = std::max(1, static_cast<int>(std::lround(r.height() * v.toDouble())));
+                guard->setGeometry(r.x(), r.center().y() - h / 2, r.width(), h);
+            });
+            connect(grow, &QVariantAnimation::finished, container, [guard, r] {
+                if (guard)
+                    guard->setGeometry(r);
+            });
+            grow->start(QAbstractAnimation::DeleteWhenStopped);
+        }
     }
 }
 
