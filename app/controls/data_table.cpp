@@ -234,16 +234,18 @@ void HorizontalDataTable::updateShadows()
 
 void HorizontalDataTable::layoutStrips()
 {
+    // The strips were made after the views, so they already stack above them; only their
+    // geometry follows, and only when it changes (a move would repaint what lies below).
+    auto place = [](QWidget *w, const QRect &r) {
+        if (w->geometry() != r)
+            w->setGeometry(r);
+    };
     const int strip = static_cast<int>(std::lround(m_args.elevation));
     for (auto [view, shadow] : {std::pair{m_left, m_leftHeaderShadow},
-                                std::pair{m_right, m_rightHeaderShadow}}) {
-        shadow->setGeometry(0, view->horizontalHeader()->height(), view->viewport()->width(),
-                            strip);
-        shadow->raise();
-    }
-    m_sideShadow->setGeometry(m_left->width(), 0,
-                              static_cast<int>(std::ceil(sideShadowWidth())), m_left->height());
-    m_sideShadow->raise();
+                                std::pair{m_right, m_rightHeaderShadow}})
+        place(shadow, QRect(0, view->horizontalHeader()->height(), view->viewport()->width(), strip));
+    place(m_sideShadow, QRect(m_left->width(), 0, static_cast<int>(std::ceil(sideShadowWidth())),
+                              m_left->height()));
 }
 
 void HorizontalDataTable::layoutViews()
