@@ -5,13 +5,7 @@
 
 #include <stdint.h>
 
-#ifndef TESSALY_NATIVE_API
-#if defined(__GNUC__)
-#define TESSALY_NATIVE_API __attribute__((visibility("default")))
-#else
-#define TESSALY_NATIVE_API
-#endif
-#endif
+#include "native/native_export.h"
 
 #ifdef __cplusplus
 extern "C" {
