@@ -6,7 +6,11 @@ Usage: doc_keys.py DOCDIR  -> prints a report; used by harvest.py as a module.
 import re, sys, pathlib
 
 def piece(docdir, n):
-    return pathlib.Path(docdir, f"piece-{n:02d}.md").read_text(encoding="utf-8").split("\n")
+    """The lines of the n-th numbered document (NAME-NN.md) of DOCDIR."""
+    for path in pathlib.Path(docdir).glob("*-[0-9][0-9].md"):
+        if int(path.stem[-2:]) == n:
+            return path.read_text(encoding="utf-8").split("\n")
+    raise SystemExit(f"document {n} not found in {docdir}")
 
 def zh_cn_keys(docdir):
     lines = piece(docdir, 1)

@@ -3,7 +3,7 @@
 
 Usage: harvest.py DOCDIR OUT.tsv [HINTS.tsv] [--seen]
 
-Reads the Markdown documents piece-01.md to piece-11.md of DOCDIR. OUT holds one row per
+Reads the eleven numbered Markdown documents (NAME-01.md to NAME-11.md) of DOCDIR. OUT holds one row per
 (key, locale, text); tests/l10n checks messages.tsv against it, so a quoted text cannot drift
 (tests/l10n/corrections.tsv lists the few quoted texts that the catalogs mend on purpose).
 With --seen a fourth column tells where each text was found. HINTS holds unquoted Chinese
