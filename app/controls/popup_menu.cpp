@@ -1,4 +1,5 @@
 #include "app/controls/popup_menu.h"
+#include "app/controls/base/paint_util.h"
 
 #include "app/controls/base/controls_env.h"
 #include "app/controls/material_button.h"
@@ -159,10 +160,7 @@ void PopupMenuHost::openAt(QWidget *anchorWidget, QPointF windowPos)
 void PopupMenuHost::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(m_color);
-    p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    PaintUtil::drawPanel(p, QRectF(rect()), m_radius, m_color, Qt::transparent, 0);
 }
 
 CustomPopupMenuButton::CustomPopupMenuButton(QWidget *child, const Args &args, QWidget *parent)

@@ -1,4 +1,5 @@
 #include "app/controls/notices/custom_toast.h"
+#include "app/controls/base/paint_util.h"
 
 #include "app/controls/base/controls_env.h"
 #include "app/controls/base/overlay.h"
@@ -32,10 +33,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_fill);
-        p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+        PaintUtil::drawPanel(p, QRectF(rect()), m_radius, m_fill, Qt::transparent, 0);
     }
 
 private:
