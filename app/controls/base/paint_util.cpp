@@ -143,4 +143,19 @@ void drawPanel(QPainter &painter, const QRectF &rect, double radius, const QColo
     painter.restore();
 }
 
+void drawInputBox(QPainter &painter, const QRectF &rect, double margin, const QColor &fill,
+                  const QColor &outline)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect.adjusted(margin, margin, -margin, -margin);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, 4, 4);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(outline, 0.5));
+    painter.drawRoundedRect(box.adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
+    painter.restore();
+}
+
 } // namespace PaintUtil

@@ -27,4 +27,8 @@ void drawShadow(QPainter &painter, const QRectF &rect, double radius, const QCol
 void drawPanel(QPainter &painter, const QRectF &rect, double radius, const QColor &fill,
                const QColor &border, double borderWidth = 1);
 
+// The input fields' box: `fill` with a hairline `outline`, inset by `margin` inside `rect`.
+void drawInputBox(QPainter &painter, const QRectF &rect, double margin, const QColor &fill,
+                  const QColor &outline);
+
 } // namespace PaintUtil

@@ -1,5 +1,6 @@
 #include "app/controls/input/stepper_fields.h"
 
+#include "app/controls/base/paint_util.h"
 #include "app/controls/base/controls_env.h"
 #include "app/controls/base/glyphs.h"
 #include "app/controls/base/scaled.h"
@@ -131,15 +132,8 @@ bool StepperFieldBase::eventFilter(QObject *watched, QEvent *event)
 void StepperFieldBase::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const int m = Scaled::px(Scaled::v(1));
-    const QRectF box = QRectF(rect()).adjusted(m, m, -m, -m);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ControlsEnv::skin(SkinColor::InputBg));
-    p.drawRoundedRect(box, 4, 4);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(outlineColor(), 0.5));
-    p.drawRoundedRect(box.adjusted(0.25, 0.25, -0.25, -0.25), 4, 4);
+    PaintUtil::drawInputBox(p, QRectF(rect()), Scaled::px(Scaled::v(1)),
+                            ControlsEnv::skin(SkinColor::InputBg), outlineColor());
 }
 
 BoxCenterInputField::BoxCenterInputField(int decimals, std::function<void(const QString &)> onChanged,
