@@ -3,6 +3,8 @@
 
 #include "user_support.h"
 
+#include "support/dev_server_process.h"
+
 #include "app/core/config_base.h"
 #include "app/core/notify_center.h"
 #include "app/data/user_data.h"
@@ -10,51 +12,27 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QtCore/QDeadlineTimer>
-#include <QtCore/QFileInfo>
-#include <QtCore/QProcess>
 
 namespace {
 
 class DevServerLogin : public UserHomeTest
 {
 protected:
-    QProcess server;
-    quint16 httpPort = 0;
+    DevServerProcess server;
     int sessions = 0;
 
     void SetUp() override
     {
-        const QString program = qEnvironmentVariable("TESSALY_BIN_DIR") + QStringLiteral("/devserver");
-        if (!QFileInfo(program).isExecutable())
-            GTEST_SKIP() << "no dev server at " << program.toStdString();
+        if (DevServerProcess::program().isEmpty())
+            GTEST_SKIP() << "the dev server is not built";
         UserHomeTest::SetUp();
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start(program, {QStringLiteral("--news-interval-ms"), QStringLiteral("0"),
-                               QStringLiteral("--live-interval-ms"), QStringLiteral("0"),
-                               QStringLiteral("--state-interval-ms"), QStringLiteral("0")});
-        ASSERT_TRUE(server.waitForStarted(30000));
-        QByteArray out;
-        const QDeadlineTimer deadline(30000);
-        while (!out.contains('\n') && !deadline.hasExpired()
-               && server.state() == QProcess::Running) {
-            server.waitForReadyRead(int(deadline.remainingTime()));
-            out += server.readAllStandardOutput();
-        }
-        for (const QByteArray &w : out.left(out.indexOf('\n')).split(' ')) {
-            if (w.startsWith("http="))
-                httpPort = quint16(w.mid(5).toUInt());
-        }
-        ASSERT_NE(httpPort, 0) << out.constData();
-        Config().set("Login", QStringLiteral("http://127.0.0.1:%1/login/").arg(httpPort).toStdString());
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        Config().set("Login", (server.httpBase() + QStringLiteral("/login/")).toStdString());
         LoginRequests::setSessionStarter([this] { ++sessions; });
     }
     void TearDown() override
     {
-        if (server.state() != QProcess::NotRunning) {
-            server.kill();
-            server.waitForFinished(30000);
-        }
+        server.stop();
         LoginRequests::setSessionStarter({});
         Config().set("Login", ConfigBase::builtIn("Login"));
         UserHomeTest::TearDown();
