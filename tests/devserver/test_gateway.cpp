@@ -15,22 +15,6 @@ using namespace wire;
 
 namespace {
 
-struct Session
-{
-    explicit Session(const QStringList &args = {}) : server(args)
-    {
-        if (!server.started())
-            return;
-        answer = login(server, "demo", "demo123", false);
-        if (answer.code == 1 && gw.connectTo(server.quotePort))
-            loggedIn = gw.logIn(answer.gatewayToken) == 1;
-    }
-    DevServer server;
-    LoginAnswer answer;
-    Gateway gw;
-    bool loggedIn = false;
-};
-
 QByteArray subscription(uint16_t opcode, const std::vector<QByteArray> &keys, int period = -1)
 {
     Writer w(opcode);

@@ -104,32 +104,22 @@ HttpReply httpPost(const QString &url, const QByteArray &body)
 
 DevServer::DevServer(const QStringList &args)
 {
-    const QString program = qEnvironmentVariable("TESSALY_BIN_DIR") + QStringLiteral("/devserver");
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(program, args);
-    if (!m_process.waitForStarted(kWaitMs))
-        return;
-    QByteArray out;
-    const QDeadlineTimer deadline(kWaitMs);
-    while (!out.contains('\n') && !deadline.hasExpired() && m_process.state() == QProcess::Running) {
-        m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
-        out += m_process.readAllStandardOutput();
-    }
-    const QList<QByteArray> words = out.left(out.indexOf('\n')).split(' ');
-    for (const QByteArray &w : words) {
-        if (w.startsWith("http="))
-            httpPort = static_cast<uint16_t>(w.mid(5).toUInt());
-        else if (w.startsWith("quote="))
-            quotePort = static_cast<uint16_t>(w.mid(6).toUInt());
+    // These tests drive the server's own push timers, so they keep its default intervals.
+    if (m_process.start(args, false)) {
+        httpPort = m_process.httpPort();
+        quotePort = m_process.quotePort();
     }
 }
 
-DevServer::~DevServer()
+DevServer::~DevServer() = default;
+
+Session::Session(const QStringList &args) : server(args)
 {
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(kWaitMs);
-    }
+    if (!server.started())
+        return;
+    answer = login(server, "demo", "demo123", false);
+    if (answer.code == 1 && gw.connectTo(server.quotePort))
+        loggedIn = gw.logIn(answer.gatewayToken) == 1;
 }
 
 QString DevServer::url(const QString &path) const

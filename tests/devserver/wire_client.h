@@ -4,9 +4,10 @@
 // code with the server or the terminal.
 
 #include <QtCore/QByteArray>
-#include <QtCore/QProcess>
 #include <QtCore/QStringList>
 #include <QtNetwork/QTcpSocket>
+
+#include "support/dev_server_process.h"
 
 #include <cstdint>
 #include <optional>
@@ -93,7 +94,7 @@ public:
     uint16_t quotePort = 0;
 
 private:
-    QProcess m_process;
+    DevServerProcess m_process;
 };
 
 struct LoginAnswer
@@ -142,5 +143,15 @@ private:
 };
 
 QByteArray loginRecord(const QByteArray &gatewayToken, uint32_t userId = 0, uint32_t guestId = 0);
+
+// A started dev server with the demo account logged in over HTTP and on one gateway connection.
+struct Session
+{
+    explicit Session(const QStringList &args = {});
+    DevServer server;
+    LoginAnswer answer;
+    Gateway gw;
+    bool loggedIn = false;
+};
 
 } // namespace wire

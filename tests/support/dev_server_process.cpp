@@ -23,7 +23,7 @@ QString DevServerProcess::program()
     return QFileInfo(path).isExecutable() ? path : QString();
 }
 
-bool DevServerProcess::start(const QStringList &arguments)
+bool DevServerProcess::start(const QStringList &arguments, bool quietTimers)
 {
     stop();
     m_ports.clear();
@@ -35,7 +35,7 @@ bool DevServerProcess::start(const QStringList &arguments)
     }
     QStringList args = arguments;
     for (const char *name : {"--news-interval-ms", "--live-interval-ms", "--state-interval-ms"}) {
-        if (!args.contains(QLatin1String(name)))
+        if (quietTimers && !args.contains(QLatin1String(name)))
             args << QLatin1String(name) << QStringLiteral("0");
     }
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

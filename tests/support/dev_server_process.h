@@ -19,9 +19,10 @@ public:
     // The built dev server's path, empty when it was not built (a test then skips).
     static QString program();
 
-    // Starts it with extra arguments (timers of the news, live and state pushes are off
-    // unless given); false, with the reason in error(), when it does not report its ports.
-    bool start(const QStringList &arguments = {});
+    // Starts it with extra arguments; false, with the reason in error(), when it does not
+    // report its ports. With quietTimers the news, live and trade-state pushes are off unless
+    // the arguments give their intervals.
+    bool start(const QStringList &arguments = {}, bool quietTimers = true);
     void stop();
     bool running() const { return m_process.state() == QProcess::Running; }
 
