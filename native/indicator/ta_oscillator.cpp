@@ -220,28 +220,8 @@ RetCode rsi(int32_t startIdx, int32_t endIdx, const double* in, int32_t period,
     prevLoss /= period;
     prevGain /= period;
 
-    int32_t outIdx = 0;
-    if (today > startIdx) {
-        const double total = prevGain + prevLoss;
-        out[outIdx++] = !isZero(total) ? 100.0 * (prevGain / total) : 0.0;
-    } else {
-        while (today < startIdx) {
-            const double value = in[today];
-            const double change = value - prevValue;
-            prevValue = value;
-            prevLoss *= (period - 1);
-            prevGain *= (period - 1);
-            if (change < 0)
-                prevLoss -= change;
-            else
-                prevGain += change;
-            prevLoss /= period;
-            prevGain /= period;
-            ++today;
-        }
-    }
-    while (today <= endIdx) {
-        const double value = in[today++];
+    // Wilder's smoothing of one more change into the running averages.
+    auto smooth = [&](double value) {
         const double change = value - prevValue;
         prevValue = value;
         prevLoss *= (period - 1);
@@ -252,8 +232,22 @@ RetCode rsi(int32_t startIdx, int32_t endIdx, const double* in, int32_t period,
             prevGain += change;
         prevLoss /= period;
         prevGain /= period;
+    };
+    auto value = [&] {
         const double total = prevGain + prevLoss;
-        out[outIdx++] = !isZero(total) ? 100.0 * (prevGain / total) : 0.0;
+        return !isZero(total) ? 100.0 * (prevGain / total) : 0.0;
+    };
+
+    int32_t outIdx = 0;
+    if (today > startIdx) {
+        out[outIdx++] = value();
+    } else {
+        while (today < startIdx)
+            smooth(in[today++]);
+    }
+    while (today <= endIdx) {
+        smooth(in[today++]);
+        out[outIdx++] = value();
     }
     *outBegIdx = startIdx;
     *outNbElement = outIdx;
