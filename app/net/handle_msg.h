@@ -9,11 +9,14 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <cstdint>
+#include <vector>
 
 class QTimer;
 class MsgPacket;
+struct KLineQuoteItem;
 
 enum class MsgRoute { Trade, DudoMetal, Futures, Quote };
 
@@ -43,6 +46,15 @@ public:
     void connectGateway();
     // Forgets the trade-gateway data of the last login.
     void clear();
+
+    // Quote requests on the quote socket. Each returns whether the message went out; a list
+    // longer than the u16 count allows is refused (and logged) rather than cut.
+    bool reqestShortQuote(const QStringList &codes);
+    bool requestAdvQuote(const QStringList &codes);
+    // Items that name no instrument or no period are left out of the request.
+    bool requestAllKlineQuote(const std::vector<KLineQuoteItem> &items);
+    bool requestFindHistoryFile(int chartId, const QString &codeMarket, int period,
+                                std::int64_t time, int direction);
 
     MsgHandlerTable &quoteHandlers() { return m_handlers; }
     MsgHandlerTable &tradeHandlers() { return m_tradeHandlers; }
