@@ -5,6 +5,7 @@
 #include "app/data/kline.h"
 #include "app/data/stock_data.h"
 #include "app/data/stock_info.h"
+#include "tests/support/gzip.h"
 
 #include <nlohmann/json.hpp>
 
@@ -13,26 +14,12 @@
 #include <QtCore/QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 namespace {
 
 constexpr int kInstruments = 20000;
 
-QByteArray gzip(const QByteArray &plain)
-{
-    z_stream s{};
-    deflateInit2(&s, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(int(deflateBound(&s, uLong(plain.size()))) + 64, '\0');
-    s.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.constData()));
-    s.avail_in = uInt(plain.size());
-    s.next_out = reinterpret_cast<Bytef *>(out.data());
-    s.avail_out = uInt(out.size());
-    deflate(&s, Z_FINISH);
-    out.resize(qsizetype(s.total_out));
-    deflateEnd(&s);
-    return out;
-}
+using support::gzip;
 
 const QByteArray &symbolList()
 {

@@ -6,6 +6,7 @@
 #include "app/core/notify_center.h"
 #include "app/data/stock_data.h"
 #include "app/data/stock_info.h"
+#include "support/gzip.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -13,28 +14,13 @@
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <functional>
 #include <vector>
 
 namespace data_test {
 
-inline QByteArray gzip(const QByteArray &plain)
-{
-    z_stream s{};
-    if (deflateInit2(&s, 6, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray out(int(deflateBound(&s, uLong(plain.size()))) + 64, '\0');
-    s.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(plain.constData()));
-    s.avail_in = uInt(plain.size());
-    s.next_out = reinterpret_cast<Bytef *>(out.data());
-    s.avail_out = uInt(out.size());
-    deflate(&s, Z_FINISH);
-    out.resize(qsizetype(s.total_out));
-    deflateEnd(&s);
-    return out;
-}
+using support::gzip;
 
 inline QByteArray fixture(const char *name)
 {
