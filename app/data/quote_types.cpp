@@ -125,6 +125,12 @@ H5FutureData &H5FutureData::GetInstance()
     return instance;
 }
 
+DudoData &DudoData::GetInstance()
+{
+    static DudoData instance;
+    return instance;
+}
+
 SzShData &SzShData::GetInstance()
 {
     static SzShData instance;

@@ -240,6 +240,12 @@ public:
     static H5FutureData &GetInstance();
 };
 
+class DudoData : public AddedInfoStore<DudoMetalAddInfo>
+{
+public:
+    static DudoData &GetInstance();
+};
+
 class SzShData : public AddedInfoStore<SH_SZ_AddInfo>
 {
 public:

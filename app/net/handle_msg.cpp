@@ -1,7 +1,11 @@
 #include "app/net/handle_msg.h"
 
+#include "app/core/config_base.h"
 #include "app/core/log_utils.h"
+#include "app/net/gateway_login.h"
+#include "app/net/login_requests.h"
 #include "app/net/msg_packet.h"
+#include "app/net/quote_messages.h"
 #include "app/net/socket_helper.h"
 #include "app/shell/multi_window.h"
 
@@ -34,14 +38,16 @@ HandleMsg &HandleMsg::GetInstance()
     return *instance;
 }
 
-HandleMsg::HandleMsg(bool startTimer, QObject *parent) : QObject(parent)
+HandleMsg::HandleMsg(bool startTimer, QObject *parent)
+    : QObject(parent), m_tradeGateway(std::make_unique<PCTradeConnectGateway>())
 {
     m_iClientSeq = QRandomGenerator::global()->bounded(99999u)
                    + static_cast<std::uint32_t>(QTime::currentTime().second());
 
+    QuoteMessages::registerHandlers(m_handlers);
     if (isMainWindow()) {
-        m_handlers.registerHandler(SocketHelper::kQuoteSocketId,
-                                   [this](MsgPacket &p) { handleQuoteSocketEvent(p); });
+        m_gatewayLogin = new GatewayLogin(*this);
+        m_gatewayLogin->registerHandlers(m_handlers);
         m_tradeHandlers.registerHandler(SocketHelper::kTradeSocketId,
                                         [this](MsgPacket &p) { handleTradeSocketEvent(p); });
     }
@@ -118,20 +124,6 @@ int HandleMsg::HandleMessage()
     }
 }
 
-void HandleMsg::handleQuoteSocketEvent(MsgPacket &packet)
-{
-    switch (static_cast<LinkStatus>(packet.readUint16())) {
-    case LinkStatus::connected:
-        SocketHelper::m_eQuoteSocketState = eSocketState_connected;
-        break;
-    case LinkStatus::closed:
-        SocketHelper::m_eQuoteSocketState = eSocketState_close;
-        break;
-    default:
-        break;
-    }
-}
-
 void HandleMsg::handleTradeSocketEvent(MsgPacket &packet)
 {
     // The trade gateway is usable only once its key arrived: it sends the key unasked.
@@ -150,6 +142,79 @@ void HandleMsg::handleTradeSocketEvent(MsgPacket &packet)
 void HandleMsg::connectGateway()
 {
     SocketHelper::connectQuoteGateway(m_strGatewayIp, m_iGatewayPort);
+}
+
+bool HandleMsg::sendGatewayPacket()
+{
+    MsgPacket packet;
+    packet.initSendMsg(GatewayLogin::kLoginGateway);
+    GatewayLogin::writeLoginRecord(packet, *this);
+    return SocketHelper::sendMsgPacket(packet);
+}
+
+bool HandleMsg::requestLoginElseWhere(bool force)
+{
+    MsgPacket packet;
+    packet.initSendMsg(GatewayLogin::kLoginElseWhere);
+    packet.writeInt8(force ? 1 : 0);
+    GatewayLogin::writeLoginRecord(packet, *this);
+    return SocketHelper::sendMsgPacket(packet);
+}
+
+bool HandleMsg::requestSetUserFutuTradeFlag()
+{
+    MsgPacket packet;
+    packet.initSendMsg(GatewayLogin::kTradeFlag);
+    packet.writeUint32(1);
+    packet.writeUint8(7);
+    return SocketHelper::sendMsgPacket(packet);
+}
+
+bool HandleMsg::requestSetUserIcbcmTradeFlag()
+{
+    MsgPacket packet;
+    packet.initSendMsg(GatewayLogin::kTradeFlag);
+    packet.writeUint32(2);
+    packet.writeUint8(6);
+    packet.writeUint8(4);
+    return SocketHelper::sendMsgPacket(packet);
+}
+
+bool HandleMsg::requestGetCoin()
+{
+    MsgPacket packet;
+    packet.initSendMsg(GatewayLogin::kGetCoin);
+    packet.writeUint8(1);
+    return SocketHelper::sendMsgPacket(packet);
+}
+
+bool HandleMsg::requestCoinGetState()
+{
+    MsgPacket packet;
+    packet.initSendMsg(GatewayLogin::kCoinState);
+    packet.writeUint8(1);
+    return SocketHelper::sendMsgPacket(packet);
+}
+
+void HandleMsg::connectTradeGateway()
+{
+    m_tradeGateway->connectTradeGateway(m_bIpv6 ? m_strIpv6 : m_strTradeIp, m_iTradePort,
+                                       m_strTradeKey);
+}
+
+bool HandleMsg::checkIPV6()
+{
+    m_strIpv6.clear();
+    const std::optional<QString> address = Config().findString("Ipv6");
+    if (!address || !address->contains(QLatin1Char(':')))
+        return false;
+    m_strIpv6 = *address;
+    return true;
+}
+
+void HandleMsg::showLoginErrTip(int code)
+{
+    LoginRequests::showLoginErrTip(code);
 }
 
 void HandleMsg::clear()

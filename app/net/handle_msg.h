@@ -12,8 +12,11 @@
 #include <QtCore/QStringList>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class GatewayLogin;
+class PCTradeConnectGateway;
 class QTimer;
 class MsgPacket;
 struct KLineQuoteItem;
@@ -56,6 +59,25 @@ public:
     bool requestFindHistoryFile(int chartId, const QString &codeMarket, int period,
                                 std::int64_t time, int direction);
 
+    // The gateway session of the main window (none in a secondary window).
+    // 21100 with the login record of this session.
+    bool sendGatewayPacket();
+    // 21105: take over (force) or leave the login made elsewhere.
+    bool requestLoginElseWhere(bool force);
+    // 21106: the user also trades futures, or holds a bank account.
+    bool requestSetUserFutuTradeFlag();
+    bool requestSetUserIcbcmTradeFlag();
+    // 40015 and 40016: the daily coin and its state.
+    bool requestGetCoin();
+    bool requestCoinGetState();
+    // Connects the trade socket with the trade data of the last login (IPv6 when chosen).
+    void connectTradeGateway();
+    // Takes the IPv6 gateway address from the configuration key "Ipv6" when it holds one.
+    bool checkIPV6();
+    static void showLoginErrTip(int code);
+    GatewayLogin *gatewayLogin() const { return m_gatewayLogin; }
+    PCTradeConnectGateway &tradeGateway() { return *m_tradeGateway; }
+
     MsgHandlerTable &quoteHandlers() { return m_handlers; }
     MsgHandlerTable &tradeHandlers() { return m_tradeHandlers; }
     MsgHandlerTable &dudoMetalHandlers() { return m_dudoMetalHandlers; }
@@ -77,7 +99,6 @@ public:
 
 private:
     void route(MsgPacket &packet);
-    void handleQuoteSocketEvent(MsgPacket &packet);
     void handleTradeSocketEvent(MsgPacket &packet);
 
     int m_iMsgCount = 0;
@@ -86,4 +107,6 @@ private:
     MsgHandlerTable m_dudoMetalHandlers{QStringLiteral("HandleDudoMetalMsg")};
     MsgHandlerTable m_futuresHandlers{QStringLiteral("HandleFuturesMetalMsg")};
     QTimer *m_timer = nullptr;
+    GatewayLogin *m_gatewayLogin = nullptr;
+    std::unique_ptr<PCTradeConnectGateway> m_tradeGateway;
 };
