@@ -86,8 +86,9 @@ protected:
         QTableView::paintEvent(e);
         if (!m_separator || !model())
             return;
+        // Filled one-pixel rows, not pen lines: a pen of width 1 goes through the stroker and
+        // the span rasteriser, which cost more than the rest of the page put together.
         QPainter p(viewport());
-        p.setPen(QPen(*m_separator, 1));
         const int first = rowAt(0);
         if (first < 0)
             return;
@@ -98,7 +99,7 @@ protected:
             const int y = rowViewportPosition(r) + rowHeight(r) - 1;
             if (y > h)
                 break;
-            p.drawLine(0, y, viewport()->width(), y);
+            p.fillRect(QRect(0, y, viewport()->width(), 1), *m_separator);
         }
     }
 

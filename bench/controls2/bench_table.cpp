@@ -1,5 +1,6 @@
 // Time to fill the data table with 5,000 rows of 12 columns and lay it out and paint it once,
-// and the time of one scroll step of a page including the repaint of both views.
+// and the time of one scroll step of a page including the frame that repaints it, against a
+// single plain table view of the same model and size scrolled the same way.
 
 #include "controls2/table_model.h"
 
@@ -23,10 +24,17 @@ HorizontalDataTable::Args tableArgs()
     return a;
 }
 
-void paintNow(HorizontalDataTable &t)
+// One frame: the window paints what the step made dirty, each widget once (a repaint() of one
+// view would already paint every dirty widget of the window, so a second one paints twice).
+void paintFrame() { QCoreApplication::processEvents(); }
+
+void scrollOnePage(QScrollBar *bar)
 {
-    t.leftView()->viewport()->repaint();
-    t.rightView()->viewport()->repaint();
+    int next = bar->value() + bar->pageStep();
+    if (next > bar->maximum())
+        next = 0;
+    bar->setValue(next);
+    paintFrame();
 }
 
 void BM_TableFill(benchmark::State &state)
@@ -36,8 +44,7 @@ void BM_TableFill(benchmark::State &state)
         HorizontalDataTable table(&model, tableArgs());
         table.resize(900, 600);
         table.show();
-        QCoreApplication::processEvents();
-        paintNow(table);
+        paintFrame();
     }
 }
 BENCHMARK(BM_TableFill)->Unit(benchmark::kMillisecond);
@@ -48,18 +55,29 @@ void BM_TableScrollPage(benchmark::State &state)
     HorizontalDataTable table(&model, tableArgs());
     table.resize(900, 600);
     table.show();
-    QCoreApplication::processEvents();
+    paintFrame();
     QScrollBar *bar = table.rightView()->verticalScrollBar();
-    for (auto _ : state) {
-        int next = bar->value() + bar->pageStep();
-        if (next > bar->maximum())
-            next = 0;
-        bar->setValue(next);
-        paintNow(table);
-    }
+    for (auto _ : state)
+        scrollOnePage(bar);
     state.counters["rows"] = 5000;
 }
 BENCHMARK(BM_TableScrollPage)->Unit(benchmark::kMicrosecond);
+
+// The baseline: one plain view, no frozen column, no shadows, no separators.
+void BM_PlainViewScrollPage(benchmark::State &state)
+{
+    QuoteLikeModel model(5000, 12);
+    QTableView view;
+    view.setModel(&model);
+    view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view.resize(900, 600);
+    view.show();
+    paintFrame();
+    for (auto _ : state)
+        scrollOnePage(view.verticalScrollBar());
+    state.counters["rows"] = 5000;
+}
+BENCHMARK(BM_PlainViewScrollPage)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
