@@ -145,9 +145,12 @@ HorizontalDataTable::HorizontalDataTable(QAbstractItemModel *model, const Args &
         m_right->setColumnHidden(0, true);
     m_right->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (args.showScrollbars) {
-        m_right->setVerticalScrollBar(new MyScrollBar(Qt::Vertical, args.verticalBarStyle.thickness));
+        auto *vbar = new MyScrollBar(Qt::Vertical, args.verticalBarStyle.thickness);
+        vbar->setAlwaysShown(args.verticalBarStyle.alwaysShown);
+        m_right->setVerticalScrollBar(vbar);
         m_right->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_hbar = new MyScrollBar(Qt::Horizontal, args.horizontalBarStyle.thickness, this);
+        m_hbar->setAlwaysShown(args.horizontalBarStyle.alwaysShown);
         QScrollBar *inner = m_right->horizontalScrollBar();
         connect(inner, &QScrollBar::rangeChanged, this, [this, inner](int lo, int hi) {
             m_hbar->setRange(lo, hi);
