@@ -107,4 +107,18 @@ std::optional<Account> Accounts::accountForGatewayToken(const QByteArray &token)
     return m_accounts.value(*it);
 }
 
+std::optional<Account> Accounts::accountForLoginToken(const QByteArray &token) const
+{
+    const auto it = m_loginTokens.constFind(token);
+    if (token.isEmpty() || it == m_loginTokens.constEnd())
+        return std::nullopt;
+    return m_accounts.value(*it);
+}
+
+bool Accounts::hasUserId(uint64_t userId) const
+{
+    return userId != 0 && std::any_of(m_accounts.cbegin(), m_accounts.cend(),
+                                      [&](const Account &a) { return a.userId == userId; });
+}
+
 } // namespace devserver

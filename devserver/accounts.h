@@ -50,6 +50,10 @@ public:
 
     // The account a gateway token was issued to.
     std::optional<Account> accountForGatewayToken(const QByteArray &token) const;
+    // The account a login token (the terminal's "x-token") was issued to.
+    std::optional<Account> accountForLoginToken(const QByteArray &token) const;
+    // Whether a registered account has this user id.
+    bool hasUserId(uint64_t userId) const;
 
 private:
     LoginGrant grant(const Account &account);

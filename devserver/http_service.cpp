@@ -5,6 +5,7 @@
 #include "devserver/faults.h"
 #include "devserver/market.h"
 #include "devserver/quote_gateway.h"
+#include "devserver/user_data_service.h"
 #include "devserver/wire_codec.h"
 
 #include <QtCore/QDateTime>
@@ -114,6 +115,8 @@ void HttpService::dispatch(const QHttpServerRequest &request, QHttpServerRespond
         return login(path.mid(7), request.body(), responder);
     if (post && path.startsWith("/_dev/"))
         return control(path.mid(6), request.body(), responder);
+    if (serveUserData(m_accounts, request, responder))
+        return;
     responder.write(QByteArray("not found\n"), kText, Status::NotFound);
 }
 

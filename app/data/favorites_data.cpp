@@ -1,0 +1,888 @@
+#include "app/data/favorites_data.h"
+
+#include "app/controls/base/controls_env.h"
+#include "app/controls/input/hover_buttons.h"
+#include "app/controls/notices.h"
+#include "app/core/global.h"
+#include "app/core/log_utils.h"
+#include "app/core/notify_center.h"
+#include "app/core/user_default.h"
+#include "app/data/stock_data.h"
+#include "app/data/user_data.h"
+#include "app/net/msg_packet.h"
+#include "app/net/user_data_requests.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QtCore/QtEndian>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString kPrefFavorite = QStringLiteral("favorite");
+const QString kPrefShowGroup = QStringLiteral("showDefalutGroup");
+
+enum Kind : std::uint8_t { kKindFavorite = 1, kKindGroup = 6, kKindGroupStock = 7 };
+
+struct SystemGroup
+{
+    const char *name;
+    std::vector<const char *> markets; // empty: every favourite
+};
+
+const std::vector<SystemGroup> &systemGroups()
+{
+    static const std::vector<SystemGroup> groups{
+        {"全部", {}},
+        {"商品", {"GOODS", "SHF", "INE", "CZC", "DCE", "CF", "CMX", "NYM", "LME", "CBT", "CBF", "SIM",
+                  "ABC", "ZHC"}},
+        {"外汇", {"FXCM", "NYF", "NY$"}},
+        {"股市", {"SZ", "SH", "INDEX"}},
+        {"黄金", {"ICBCM"}},
+    };
+    return groups;
+}
+
+const SystemGroup *systemGroup(const QString &name)
+{
+    for (const SystemGroup &g : systemGroups())
+        if (name == QString::fromUtf8(g.name))
+            return &g;
+    return nullptr;
+}
+
+bool inSystemGroup(const SystemGroup &g, const StockInfo &info)
+{
+    if (g.markets.empty())
+        return true;
+    return std::any_of(g.markets.begin(), g.markets.end(),
+                       [&](const char *m) { return info.strMarket == QLatin1String(m); });
+}
+
+// Added one by one at the top, so the list reads in reverse.
+const char *const kDefaultCodes[] = {
+    "NZDUSD.NY$", "USDCAD.NY$", "USDCHF.NY$", "AUDUSD.NY$", "USDJPY.NY$", "GBPUSD.NY$",
+    "EURUSD.NY$", "Ag(T+D).ICBCM", "Au(T+D).ICBCM", "XAUUSD.GOODS", "XAGUSD.GOODS", "DXY.NYF",
+};
+
+FavoritesData::WindowLink &windowLink()
+{
+    static FavoritesData::WindowLink link;
+    return link;
+}
+
+FavoritesData::GroupChooser &groupChooser()
+{
+    static FavoritesData::GroupChooser chooser;
+    return chooser;
+}
+
+std::function<void(const QString &, bool)> &usageRecorder()
+{
+    static std::function<void(const QString &, bool)> recorder;
+    return recorder;
+}
+
+std::unique_ptr<FavoritesData> &instance()
+{
+    static std::unique_ptr<FavoritesData> data;
+    return data;
+}
+
+void post(const char *name, const QVariant &data = QVariant())
+{
+    NotifyCenter::GetInstance().postNotification(QString::fromLatin1(name), data);
+}
+
+void postStock(const char *name, const StockInfoPtr &info)
+{
+    post(name, QVariant::fromValue(info));
+}
+
+StockInfoPtr lookUp(const QString &code)
+{
+    return code.isEmpty() ? nullptr : StockData::GetInstance().getStock(code);
+}
+
+bool sameStock(const StockInfoPtr &a, const StockInfoPtr &b)
+{
+    return a && b && (a == b || a->strCodeMarket == b->strCodeMarket);
+}
+
+FavoritesData::StockList::iterator findIn(FavoritesData::StockList &list, const StockInfoPtr &info)
+{
+    return std::find_if(list.begin(), list.end(), [&](const StockInfoPtr &s) { return sameStock(s, info); });
+}
+
+bool containsIn(const FavoritesData::StockList &list, const StockInfoPtr &info)
+{
+    return std::any_of(list.begin(), list.end(), [&](const StockInfoPtr &s) { return sameStock(s, info); });
+}
+
+// Drops nulls and repeats, keeping the first place of each instrument.
+FavoritesData::StockList distinct(const FavoritesData::StockList &list, std::size_t limit = SIZE_MAX)
+{
+    FavoritesData::StockList out;
+    for (const StockInfoPtr &s : list)
+        if (s && !containsIn(out, s) && out.size() < limit)
+            out.push_back(s);
+    return out;
+}
+
+Json parseObject(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    Json doc = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    return doc.is_object() ? doc : Json();
+}
+
+QStringList textsOf(const Json &array)
+{
+    QStringList out;
+    if (!array.is_array())
+        return out;
+    for (const Json &v : array)
+        if (v.is_string())
+            out << QString::fromStdString(v.get<std::string>());
+    return out;
+}
+
+Json codesOf(const FavoritesData::StockList &list)
+{
+    Json out = Json::array();
+    for (const StockInfoPtr &s : list)
+        out.push_back(s->strCodeMarket.toStdString());
+    return out;
+}
+
+std::int32_t int32At(const QByteArray &bytes, qsizetype at)
+{
+    if (at < 0 || bytes.size() - at < 4)
+        return 0;
+    return qFromLittleEndian<std::int32_t>(bytes.constData() + at);
+}
+
+QWidget *editGroupAction(const StockInfoPtr &info)
+{
+    LabelButton::Args args;
+    args.text = QStringLiteral("编辑分组");
+    args.normalColor = args.hoverColor = ControlsEnv::skin(ControlsEnv::SkinColor::Orange);
+    std::weak_ptr<StockInfo> weak = info;
+    args.action = [weak] {
+        const FavoritesData::GroupChooser &choose = groupChooser();
+        if (!choose) {
+            LogUtils::e(QStringLiteral("favourites: no group chooser to open"));
+            return;
+        }
+        choose([weak](const QString &name) {
+            if (StockInfoPtr s = weak.lock(); s && !name.isEmpty())
+                FavoritesData::GetInstance().addFavoritesToGroup(name, s, true);
+        });
+    };
+    return new LabelButton(args);
+}
+
+} // namespace
+
+void FavoritesData::setWindowLink(WindowLink link) { windowLink() = std::move(link); }
+void FavoritesData::setGroupChooser(GroupChooser chooser) { groupChooser() = std::move(chooser); }
+void FavoritesData::setUsageRecorder(std::function<void(const QString &, bool)> recorder)
+{
+    usageRecorder() = std::move(recorder);
+}
+
+FavoritesData &FavoritesData::GetInstance()
+{
+    if (!instance())
+        instance() = std::make_unique<FavoritesData>();
+    return *instance();
+}
+
+void FavoritesData::resetForTest() { instance() = std::make_unique<FavoritesData>(); }
+
+bool FavoritesData::isMainWindow() const
+{
+    const WindowLink &link = windowLink();
+    return !link.isMainWindow || link.isMainWindow();
+}
+
+bool FavoritesData::isVisitor() const { return UserData::GetInstance().isVisitor; }
+
+void FavoritesData::broadcastChange(const QString &code) const
+{
+    if (const auto &send = windowLink().broadcast)
+        send(QStringLiteral("FavoritesChange"), QVariantMap{{QStringLiteral("data"), code}});
+}
+
+// ---- favourites --------------------------------------------------------------------------
+
+bool FavoritesData::isAtFavorites(const StockInfoPtr &info) const { return containsIn(vtFavorite, info); }
+
+void FavoritesData::switchFavorite(const StockInfoPtr &info)
+{
+    if (!info)
+        return;
+    const bool present = isAtFavorites(info);
+    if (!isMainWindow()) {
+        if (const auto &send = windowLink().emitToMainWindow)
+            send(present ? QStringLiteral("removeFavorites") : QStringLiteral("addFavorites"),
+                 QVariantMap{{QStringLiteral("data"), info->strCodeMarket}});
+        return;
+    }
+    if (present)
+        removeFavorites(info);
+    else
+        addFavorites(info, true);
+}
+
+void FavoritesData::insertTop(const StockInfoPtr &info)
+{
+    info->iFavoritesSort = vtFavorite.empty() ? 1 : vtFavorite.front()->iFavoritesSort + 1;
+    vtFavorite.insert(vtFavorite.begin(), info);
+    postStock("onFavAddRemove", info);
+}
+
+bool FavoritesData::addFavorites(const StockInfoPtr &info, bool showTip, bool bSend)
+{
+    if (!info)
+        return false;
+    bool written = true;
+    if (!isAtFavorites(info)) {
+        insertTop(info);
+        if (bSend) {
+            if (isVisitor())
+                saveToLocal();
+            else
+                UserDataRequests::requestFavoritesAdd(info->strCodeMarket,
+                                                      favoriteEntryBytes(info->iFavoritesSort));
+            if (const auto &record = usageRecorder())
+                record(info->strCode, true);
+            post("favoriteChange");
+        }
+        // The windows' copy follows every change, so that the broadcast below never points a
+        // chart window at an older file.
+        written = saveFloatToLocal();
+        if (showTip)
+            Notices::ShowInfo(QStringLiteral("已添加到自选"), [info] { return editGroupAction(info); });
+    } else if (showTip) {
+        Notices::ShowError(info->strCNName + QStringLiteral("已在自选中"));
+        return false;
+    }
+    if (written)
+        broadcastChange(info->strCodeMarket);
+    return true;
+}
+
+bool FavoritesData::addFavoritesByName(const QString &code)
+{
+    const StockInfoPtr info = lookUp(code);
+    return info ? addFavorites(info, false, false) : false;
+}
+
+bool FavoritesData::removeFavorites(const StockInfoPtr &info)
+{
+    if (!info)
+        return false;
+    if (auto it = findIn(vtFavorite, info); it != vtFavorite.end())
+        vtFavorite.erase(it);
+    if (isVisitor())
+        saveToLocal();
+    else
+        UserDataRequests::requestFavoritesDelete(info->strCodeMarket);
+    Notices::ShowInfo(QStringLiteral("已从自选移除"));
+    post("favoriteChange");
+    postStock("onFavAddRemove", info);
+    if (const auto &record = usageRecorder())
+        record(info->strCode, false);
+    if (saveFloatToLocal())
+        broadcastChange(info->strCodeMarket);
+    return true;
+}
+
+void FavoritesData::setFavorites(const StockList &list)
+{
+    vtFavorite = distinct(list);
+    uploadFavorite();
+    post("favoriteChange");
+    saveFloatToLocal();
+}
+
+void FavoritesData::defaultFavorites()
+{
+    vtFavorite.clear();
+    for (const char *code : kDefaultCodes)
+        if (const StockInfoPtr info = lookUp(QString::fromLatin1(code)); info && !isAtFavorites(info))
+            insertTop(info);
+    saveFloatToLocal();
+}
+
+// ---- groups ------------------------------------------------------------------------------
+
+FavoritesData::StockList *FavoritesData::groupStocks(const QString &name)
+{
+    for (auto &entry : mapGroupStock)
+        if (entry.first == name)
+            return &entry.second;
+    return nullptr;
+}
+
+const FavoritesData::StockList *FavoritesData::groupStocks(const QString &name) const
+{
+    return const_cast<FavoritesData *>(this)->groupStocks(name);
+}
+
+FavoritesData::StockList &FavoritesData::ensureGroupStocks(const QString &name)
+{
+    if (StockList *list = groupStocks(name))
+        return *list;
+    mapGroupStock.emplace_back(name, StockList());
+    return mapGroupStock.back().second;
+}
+
+bool FavoritesData::isGroupIsDefaultGroup(const QString &name) { return systemGroup(name) != nullptr; }
+
+bool FavoritesData::isGroupExist(const QString &name) const
+{
+    return isGroupIsDefaultGroup(name) || vtGroupName.contains(name);
+}
+
+bool FavoritesData::checkCanCreateGroup() const
+{
+    if (vtGroupName.size() < kMaxGroups)
+        return true;
+    Notices::ShowError(QStringLiteral("最多创建10个分组"));
+    return false;
+}
+
+bool FavoritesData::addGroup(const QString &name)
+{
+    if (vtGroupName.size() >= kMaxGroups) {
+        Notices::ShowError(QStringLiteral("最多创建10个自选分组"));
+        return false;
+    }
+    if (name.isEmpty() || isGroupExist(name)) {
+        Notices::ShowError(QStringLiteral("分组已存在"));
+        return false;
+    }
+    vtGroupName << name;
+    uploadGroup();
+    Notices::ShowInfo(QStringLiteral("成功新建分组"));
+    post("favoriteChange");
+    return true;
+}
+
+bool FavoritesData::removeGroup(const QString &name)
+{
+    if (!vtGroupName.contains(name))
+        return false;
+    vtGroupName.removeAll(name);
+    mapGroupStock.erase(std::remove_if(mapGroupStock.begin(), mapGroupStock.end(),
+                                       [&](const auto &e) { return e.first == name; }),
+                        mapGroupStock.end());
+    uploadGroup();
+    uploadGroupStock();
+    Notices::ShowInfo(QStringLiteral("分组[") + name + QStringLiteral("]已删除"));
+    post("favoriteChange");
+    return true;
+}
+
+bool FavoritesData::renameGroup(const QString &oldName, const QString &newName)
+{
+    const qsizetype at = vtGroupName.indexOf(oldName);
+    if (at < 0)
+        return false;
+    if (newName == oldName)
+        return true;
+    // Two groups of one name could no longer be told apart, on the disk or on the server.
+    if (newName.isEmpty() || isGroupExist(newName)) {
+        Notices::ShowError(QStringLiteral("分组已存在"));
+        return false;
+    }
+    vtGroupName[at] = newName;
+    for (auto &entry : mapGroupStock)
+        if (entry.first == oldName)
+            entry.first = newName;
+    uploadGroup();
+    uploadGroupStock();
+    return true;
+}
+
+void FavoritesData::placeTopGroup(const QString &name)
+{
+    const qsizetype at = vtGroupName.indexOf(name);
+    if (at < 0)
+        return;
+    vtGroupName.move(at, 0);
+    uploadGroup();
+    post("sortStock");
+}
+
+QStringList FavoritesData::getAllGroup() const
+{
+    QStringList out;
+    for (const SystemGroup &g : systemGroups())
+        if (isShowDefaultGroup(QString::fromUtf8(g.name)))
+            out << QString::fromUtf8(g.name);
+    return out + vtGroupName;
+}
+
+bool FavoritesData::isShowDefaultGroup(const QString &name) const
+{
+    return mapShowDefaultGroup.value(name, true);
+}
+
+void FavoritesData::setShowDefaultGroup(const QString &name, bool shown)
+{
+    mapShowDefaultGroup.insert(name, shown);
+    Json doc = Json::object();
+    for (auto it = mapShowDefaultGroup.cbegin(); it != mapShowDefaultGroup.cend(); ++it)
+        doc[it.key().toStdString()] = it.value();
+    UserDefault::SetStringForKey(kPrefShowGroup, QString::fromStdString(doc.dump()));
+}
+
+void FavoritesData::loadShowDefaultGroup()
+{
+    const QString text = UserDefault::GetStringForKey(kPrefShowGroup);
+    if (text.isEmpty()) {
+        mapShowDefaultGroup.clear();
+        return;
+    }
+    const Json doc = parseObject(text);
+    if (!doc.is_object()) {
+        LogUtils::e(QStringLiteral("favourites: the stored group visibility is not a JSON object, kept"));
+        return;
+    }
+    mapShowDefaultGroup.clear();
+    for (auto it = doc.begin(); it != doc.end(); ++it)
+        if (it.value().is_boolean())
+            mapShowDefaultGroup.insert(QString::fromStdString(it.key()), it.value().get<bool>());
+}
+
+void FavoritesData::getDefaultGroupStock(const QString &name, StockList &out) const
+{
+    const SystemGroup *g = systemGroup(name);
+    if (!g)
+        return;
+    for (const StockInfoPtr &s : vtFavorite)
+        if (inSystemGroup(*g, *s))
+            out.push_back(s);
+}
+
+void FavoritesData::getStockByGroup(const QString &name, StockList &out) const
+{
+    out.clear();
+    if (isGroupIsDefaultGroup(name))
+        getDefaultGroupStock(name, out);
+    else if (const StockList *list = groupStocks(name))
+        out = *list;
+}
+
+int FavoritesData::getStockCountByGroup(const QString &name) const
+{
+    if (isGroupIsDefaultGroup(name)) {
+        StockList out;
+        getDefaultGroupStock(name, out);
+        return int(out.size());
+    }
+    const StockList *list = groupStocks(name);
+    return list ? int(list->size()) : 0;
+}
+
+bool FavoritesData::addFavoritesToGroup(const QString &name, const StockInfoPtr &info, bool showTip)
+{
+    if (!isGroupExist(name)) {
+        Notices::ShowError(QStringLiteral("分组不存在"));
+        return false;
+    }
+    // The system groups are computed from the favourites; they hold nothing of their own.
+    if (!info || isGroupIsDefaultGroup(name))
+        return false;
+    StockList &list = ensureGroupStocks(name);
+    if (auto it = findIn(list, info); it != list.end())
+        list.erase(it);
+    else if (int(list.size()) >= kMaxGroupStocks) {
+        if (showTip)
+            Notices::ShowError(QStringLiteral("最多添加50个品种到自选分组"));
+        return false;
+    }
+    list.insert(list.begin(), info);
+    if (showTip)
+        Notices::ShowInfo(QStringLiteral("[") + info->strCNName + QStringLiteral("]成功添加自选分组"));
+    uploadGroupStock();
+    post("favoriteChange");
+    return true;
+}
+
+bool FavoritesData::removeFavoriteByGroup(const QString &name, const StockInfoPtr &info)
+{
+    if (!isGroupExist(name)) {
+        Notices::ShowError(QStringLiteral("分组不存在"));
+        return false;
+    }
+    if (isGroupIsDefaultGroup(name))
+        return removeFavorites(info);
+    StockList *list = groupStocks(name);
+    if (!list || !info)
+        return false;
+    if (auto it = findIn(*list, info); it != list->end())
+        list->erase(it);
+    Notices::ShowInfo(info->strCNName + QStringLiteral("已从该自选分组移除"));
+    post("favoriteChange");
+    uploadGroupStock();
+    return true;
+}
+
+namespace {
+
+// Moves the instrument to one end of the list; false when it is not in it.
+bool moveTo(FavoritesData::StockList &list, const StockInfoPtr &info, bool top)
+{
+    auto it = findIn(list, info);
+    if (it == list.end())
+        return false;
+    const StockInfoPtr s = *it;
+    list.erase(it);
+    if (top)
+        list.insert(list.begin(), s);
+    else
+        list.push_back(s);
+    return true;
+}
+
+} // namespace
+
+bool FavoritesData::placeTopByGroup(const QString &name, const StockInfoPtr &info)
+{
+    if (!isGroupExist(name)) {
+        Notices::ShowError(QStringLiteral("分组不存在"));
+        return false;
+    }
+    if (isGroupIsDefaultGroup(name)) {
+        if (!moveTo(vtFavorite, info, true))
+            return false;
+        uploadFavorite();
+    } else {
+        StockList *list = groupStocks(name);
+        if (!list || !moveTo(*list, info, true))
+            return false;
+        uploadGroupStock();
+    }
+    post("favoriteChange");
+    return true;
+}
+
+bool FavoritesData::placeBottomByGroup(const QString &name, const StockInfoPtr &info)
+{
+    if (!isGroupExist(name)) {
+        Notices::ShowError(QStringLiteral("分组不存在"));
+        return false;
+    }
+    if (isGroupIsDefaultGroup(name)) {
+        if (!moveTo(vtFavorite, info, false))
+            return false;
+        uploadFavorite();
+    } else {
+        StockList *list = groupStocks(name);
+        if (!list || !moveTo(*list, info, false))
+            return false;
+        uploadGroupStock();
+    }
+    post("favoriteChange");
+    return true;
+}
+
+void FavoritesData::setStockInfoByGroup(const QString &name, const StockList &list)
+{
+    if (!vtGroupName.contains(name)) {
+        LogUtils::e(QStringLiteral("favourites: no user group to reorder: ") + name);
+        return;
+    }
+    ensureGroupStocks(name) = distinct(list, kMaxGroupStocks);
+    uploadGroupStock();
+    post("favoriteChange");
+}
+
+// ---- persistence and synchronisation ------------------------------------------------------
+
+QByteArray FavoritesData::favoriteEntryBytes(int sortValue)
+{
+    MsgPacket p;
+    p.writeInt32(sortValue);
+    return p.getUint8Content();
+}
+
+MsgPacket FavoritesData::favoritePayload()
+{
+    MsgPacket p;
+    p.writeUint32(std::uint32_t(vtFavorite.size()));
+    int sort = kUploadTopSort;
+    for (const StockInfoPtr &s : vtFavorite) {
+        s->iFavoritesSort = sort--;
+        p.writeUTFString(s->strCodeMarket);
+        p.writeInt32(4);
+        p.writeInt32(s->iFavoritesSort);
+    }
+    return p;
+}
+
+MsgPacket FavoritesData::groupPayload() const
+{
+    MsgPacket p;
+    p.writeUint32(std::uint32_t(vtGroupName.size()));
+    for (qsizetype i = 0; i < vtGroupName.size(); ++i) {
+        p.writeUTFString(vtGroupName[i]);
+        p.writeUint32(4);
+        p.writeUint32(std::uint32_t(i));
+    }
+    return p;
+}
+
+MsgPacket FavoritesData::groupStockPayload() const
+{
+    std::uint32_t written = 0;
+    MsgPacket entries;
+    for (const auto &[name, list] : mapGroupStock) {
+        MsgPacket value;
+        std::int32_t count = 0;
+        for (const StockInfoPtr &s : list) {
+            const QByteArray code = s->strCodeMarket.toUtf8();
+            if (code.isEmpty() || code.size() > 255)
+                continue; // a one-byte count cannot carry it
+            value.writeUint8(std::uint8_t(code.size()));
+            value.writeBytes(code);
+            ++count;
+        }
+        if (count == 0)
+            continue;
+        const QByteArray codes = value.getUint8Content();
+        entries.writeUTFString(name);
+        entries.writeInt32(std::int32_t(4 + codes.size()));
+        entries.writeInt32(count);
+        entries.writeBytes(codes);
+        ++written;
+    }
+    MsgPacket p;
+    p.writeUint32(written);
+    p.writeBytes(entries.getUint8Content());
+    return p;
+}
+
+void FavoritesData::uploadFavorite()
+{
+    if (isVisitor())
+        return saveToLocal();
+    UserDataRequests::requestFavoritesUpload(kKindFavorite, favoritePayload());
+}
+
+void FavoritesData::uploadGroup()
+{
+    if (isVisitor())
+        return saveToLocal();
+    UserDataRequests::requestFavoritesUpload(kKindGroup, groupPayload());
+}
+
+void FavoritesData::uploadGroupStock()
+{
+    if (isVisitor())
+        return saveToLocal();
+    UserDataRequests::requestFavoritesUpload(kKindGroupStock, groupStockPayload());
+}
+
+void FavoritesData::saveToLocal() const
+{
+    if (!isMainWindow())
+        return;
+    Json doc;
+    doc["fav"] = codesOf(vtFavorite);
+    Json groups = Json::array();
+    for (const QString &name : vtGroupName)
+        groups.push_back(name.toStdString());
+    doc["group"] = groups;
+    Json groupStock = Json::object();
+    for (const auto &[name, list] : mapGroupStock)
+        groupStock[name.toStdString()] = codesOf(list);
+    doc["groupStock"] = groupStock;
+    UserDefault::SetStringForKey(kPrefFavorite, QString::fromStdString(doc.dump()));
+}
+
+bool FavoritesData::saveFloatToLocal() const
+{
+    if (!isMainWindow())
+        return false;
+    QString error;
+    if (!Global::SaveToString(QString::fromStdString(codesOf(vtFavorite).dump()),
+                              QString::fromLatin1(kFloatFile), &error)) {
+        LogUtils::e(QStringLiteral("favourites: cannot write the windows' copy: ") + error);
+        return false;
+    }
+    return true;
+}
+
+bool FavoritesData::loadFromLocal()
+{
+    const QString text = UserDefault::GetStringForKey(kPrefFavorite);
+    if (text.isEmpty())
+        return false;
+    const Json doc = parseObject(text);
+    if (!doc.is_object()) {
+        LogUtils::e(QStringLiteral("favourites: the stored favourites are not a JSON object, kept"));
+        return false;
+    }
+    vtFavorite.clear();
+    vtGroupName.clear();
+    mapGroupStock.clear();
+    const QStringList fav = doc.contains("fav") ? textsOf(doc["fav"]) : QStringList();
+    for (auto it = fav.crbegin(); it != fav.crend(); ++it)
+        if (const StockInfoPtr info = lookUp(*it); info && !isAtFavorites(info))
+            insertTop(info);
+    if (doc.contains("group"))
+        for (const QString &name : textsOf(doc["group"]))
+            if (!name.isEmpty() && !isGroupExist(name) && vtGroupName.size() < kMaxGroups)
+                vtGroupName << name;
+    if (const auto gs = doc.find("groupStock"); gs != doc.end() && gs->is_object()) {
+        for (auto it = gs->begin(); it != gs->end(); ++it) {
+            const QString name = QString::fromStdString(it.key());
+            if (!vtGroupName.contains(name) || groupStocks(name))
+                continue;
+            StockList list;
+            for (const QString &code : textsOf(it.value()))
+                if (const StockInfoPtr info = lookUp(code))
+                    list.push_back(info);
+            ensureGroupStocks(name) = distinct(list, kMaxGroupStocks);
+        }
+    }
+    post("favoriteChange");
+    saveFloatToLocal();
+    return true;
+}
+
+void FavoritesData::loadFloatFromLocal(const std::function<void()> &done)
+{
+    const QString name = QString::fromLatin1(kFloatFile);
+    QString error;
+    const QString text = Global::GetFileString(name, &error);
+    if (text.isEmpty() && !error.isEmpty() && Global::IsFileExist(name)) {
+        LogUtils::e(QStringLiteral("favourites: cannot read the windows' copy, kept: ") + error);
+    } else if (text.trimmed().isEmpty()) {
+        vtFavorite.clear();
+    } else {
+        const QByteArray bytes = text.toUtf8();
+        const Json doc = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+        if (!doc.is_array()) {
+            LogUtils::e(QStringLiteral("favourites: the windows' copy is not a JSON array, kept"));
+        } else {
+            StockList list;
+            for (const QString &code : textsOf(doc))
+                if (const StockInfoPtr info = lookUp(code))
+                    list.push_back(info);
+            vtFavorite = distinct(list);
+        }
+    }
+    if (done)
+        done();
+}
+
+void FavoritesData::onDownloadFavorite(const BlobMap &map)
+{
+    StockList list;
+    for (const auto &[key, value] : map) {
+        const StockInfoPtr info = lookUp(QString::fromUtf8(key));
+        if (!info || containsIn(list, info))
+            continue;
+        info->iFavoritesSort = int32At(value, 0);
+        list.push_back(info);
+    }
+    std::stable_sort(list.begin(), list.end(), [](const StockInfoPtr &a, const StockInfoPtr &b) {
+        return a->iFavoritesSort > b->iFavoritesSort;
+    });
+    vtFavorite = std::move(list);
+    if (vtFavorite.empty())
+        defaultFavorites();
+    else
+        saveFloatToLocal();
+}
+
+void FavoritesData::onDownloadFavoriteGroup(const BlobMap &map)
+{
+    // Ordered by position; a gap or a repeated position keeps every name, in answer order
+    // among equals.
+    std::vector<std::pair<std::int64_t, QString>> byPosition;
+    for (const auto &[key, value] : map)
+        byPosition.emplace_back(std::uint32_t(int32At(value, 0)), QString::fromUtf8(key));
+    std::stable_sort(byPosition.begin(), byPosition.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    vtGroupName.clear();
+    for (const auto &[position, name] : byPosition) {
+        if (name.isEmpty() || isGroupExist(name) || vtGroupName.size() >= kMaxGroups) {
+            LogUtils::e(QStringLiteral("favourites: downloaded group dropped: ") + name);
+            continue;
+        }
+        vtGroupName << name;
+    }
+}
+
+void FavoritesData::onDownloadFavoriteGroupStock(const BlobMap &map)
+{
+    mapGroupStock.clear();
+    const bool loaded = StockData::GetInstance().isLoaded();
+    for (const auto &[key, value] : map) {
+        const QString name = QString::fromUtf8(key);
+        if (groupStocks(name))
+            continue;
+        StockList &list = ensureGroupStocks(name);
+        const std::int32_t count = int32At(value, 0);
+        qsizetype at = 4;
+        StockList read;
+        // Every entry takes at least its count byte, so the bytes bound the count.
+        for (std::int32_t i = 0; i < count && at < value.size(); ++i) {
+            const int n = std::uint8_t(value[at++]);
+            if (value.size() - at < n) {
+                LogUtils::e(QStringLiteral("favourites: downloaded group cut short: ") + name);
+                break;
+            }
+            const QString code = QString::fromUtf8(value.mid(at, n));
+            at += n;
+            if (!loaded || code.isEmpty())
+                continue;
+            if (const StockInfoPtr info = lookUp(code))
+                read.push_back(info);
+        }
+        list = distinct(read, kMaxGroupStocks);
+    }
+}
+
+void FavoritesData::clear()
+{
+    vtGroupName.clear();
+    mapGroupStock.clear();
+    defaultFavorites();
+    post("favoriteChange");
+}
+
+// ---- window messages ---------------------------------------------------------------------
+
+bool FavoritesData::handleWindowMessage(const QString &op, const QVariantMap &data)
+{
+    const bool add = op == QLatin1String("addFavorites");
+    if (!add && op != QLatin1String("removeFavorites"))
+        return false;
+    const StockInfoPtr info = lookUp(data.value(QStringLiteral("data")).toString());
+    if (!info)
+        return false;
+    return add ? addFavorites(info, true) : removeFavorites(info);
+}
+
+void FavoritesData::onFavoritesChange(const QVariantMap &data)
+{
+    const StockInfoPtr info = lookUp(data.value(QStringLiteral("data")).toString());
+    loadFloatFromLocal([info] {
+        post("favoriteChange");
+        postStock("onFavAddRemove", info);
+    });
+}
