@@ -1,8 +1,10 @@
 #include "app/shell/home_page_subscribe.h"
 
+#include "app/chart/chart_manager.h"
 #include "app/core/notify_center.h"
 #include "app/data/kline.h"
 #include "app/data/user_data.h"
+#include "app/info/news_data_manager.h"
 #include "app/net/handle_msg.h"
 #include "app/net/socket_helper.h"
 #include "app/net/trade_subscribe_request.h"
@@ -91,8 +93,8 @@ void HomePageSubscribe::resetForTest()
     vtLastLongShort.clear();
 }
 
-HomePageSubscribeTimer::HomePageSubscribeTimer(Hooks hooks, bool startTimer, QObject *parent)
-    : QObject(parent), m_hooks(std::move(hooks))
+HomePageSubscribeTimer::HomePageSubscribeTimer(std::function<void()> afterTick, bool startTimer, QObject *parent)
+    : QObject(parent), m_afterTick(std::move(afterTick))
 {
     m_observer = NotifyCenter::GetInstance().addObserver(QStringLiteral("netConnectSuccess"),
                                                          [this](const QVariant &) { onNetConnectSuccess(); });
@@ -113,8 +115,8 @@ void HomePageSubscribeTimer::tick()
     HomePageSubscribe::setKlineSubscribe();
     HomePageSubscribe::setLongShortSubscribe();
     UserData::GetInstance().updateServerTime();
-    if (m_hooks.afterTick)
-        m_hooks.afterTick();
+    if (m_afterTick)
+        m_afterTick();
 }
 
 void HomePageSubscribeTimer::onNetConnectSuccess()
@@ -124,8 +126,6 @@ void HomePageSubscribeTimer::onNetConnectSuccess()
     HomePageSubscribe::setAdvQuoteSubscribe(false);
     HomePageSubscribe::setKlineSubscribe(false);
     HomePageSubscribe::setLongShortSubscribe(false);
-    if (m_hooks.chartReconnect)
-        m_hooks.chartReconnect();
-    if (m_hooks.newsReconnect)
-        m_hooks.newsReconnect();
+    ChartManager::GetInstance().onReconnect();
+    NewsDataManager::GetInstance().onReconnect();
 }

@@ -48,32 +48,24 @@ class HomePageSubscribeTimer : public QObject
 {
     Q_OBJECT
 public:
-    // What the page's reaction to a gateway login calls beyond the unions; each owner sets its
-    // part (chart manager and news manager reload after the reconnection).
-    struct Hooks
-    {
-        std::function<void()> chartReconnect;
-        std::function<void()> newsReconnect;
-        // Runs at the end of each tick (time-zone offsets, calendar reminders).
-        std::function<void()> afterTick;
-    };
-
     static constexpr int kTickMs = 1000;
 
     // Observes "netConnectSuccess" from now on; with startTimer the 1 s pass runs too.
-    explicit HomePageSubscribeTimer(Hooks hooks = {}, bool startTimer = true, QObject *parent = nullptr);
+    // afterTick runs at the end of each tick (time-zone offsets, calendar reminders).
+    explicit HomePageSubscribeTimer(std::function<void()> afterTick = {}, bool startTimer = true,
+                                    QObject *parent = nullptr);
     ~HomePageSubscribeTimer() override;
 
     // One pass: the four unions with their filter on, then the server time goes on a second.
     void tick();
     // After every successful gateway login: clear the reminders, send the four unions
-    // unconditionally, let the charts and the news reload.
+    // unconditionally, let the charts and the news ask again.
     void onNetConnectSuccess();
 
     QTimer *timer() const { return m_timer; }
 
 private:
-    Hooks m_hooks;
+    std::function<void()> m_afterTick;
     QTimer *m_timer = nullptr;
     std::optional<std::int64_t> m_observer;
 };

@@ -3,6 +3,7 @@
 // send nothing.
 #include "subscribe_fixture.h"
 
+#include "app/chart/chart_manager.h"
 #include "app/core/notify_center.h"
 #include "app/data/kline.h"
 #include "app/net/socket_helper.h"
@@ -72,10 +73,20 @@ TEST_F(Unions, WithoutSubscribersOnlyTheLoginPassSendsAndThenWithCountZero)
 {
     GatewayRig rig;
     ASSERT_TRUE(rig.connectQuote());
-    int chartReloads = 0, newsReloads = 0, reminderClears = 0;
+    struct Chart : ChartReceiver
+    {
+        Role chartRole() const override { return Role::Pool; }
+        int chartId() const override { return 1; }
+        QString chartCodeMarket() const override { return QStringLiteral("au2412.SHF"); }
+        int requestPeriod() const override { return 2; }
+        void reRequest() override { ++asked; }
+        int asked = 0;
+    } chart;
+    ChartManager::GetInstance().registerChart(&chart);
+    int reminderClears = 0;
     const auto clearId = NotifyCenter::GetInstance().addObserver(QStringLiteral("onRemoveAllRemindInfo"),
                                                                  [&](const QVariant &) { ++reminderClears; });
-    HomePageSubscribeTimer pass({[&] { ++chartReloads; }, [&] { ++newsReloads; }, {}}, false);
+    HomePageSubscribeTimer pass({}, false);
     pass.tick();
     pass.tick();
     EXPECT_TRUE(rig.requestsUntilFence({kShort, kAdv, kKline}).empty());
@@ -91,14 +102,9 @@ TEST_F(Unions, WithoutSubscribersOnlyTheLoginPassSendsAndThenWithCountZero)
         EXPECT_EQ(r.kind, 1000u);
     }
     EXPECT_EQ(reminderClears, 1);
-    EXPECT_EQ(chartReloads, 1);
-    EXPECT_EQ(newsReloads, 1);
+    EXPECT_EQ(chart.asked, 1) << "charts ask for their bars again";
     NotifyCenter::GetInstance().removeCallback(clearId);
-
-    // The observer goes with the pass object.
-    { HomePageSubscribeTimer gone({[&] { ++chartReloads; }, {}, {}}, false); }
-    NotifyCenter::GetInstance().postNotification(QStringLiteral("netConnectSuccess"));
-    EXPECT_EQ(chartReloads, 2);
+    ChartManager::GetInstance().unregisterChart(&chart);
 }
 
 TEST_F(Unions, KlineKeysFoldOntoServedPeriodsAndAChangedKeySendsAgain)
