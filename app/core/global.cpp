@@ -2,6 +2,9 @@
 
 #include "app/core/log_utils.h"
 #include "app/core/platform_data.h"
+#include "app/data/guide_data.h"
+#include "app/data/show_case_data.h"
+#include "app/data/time_zone_data.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>
@@ -81,6 +84,10 @@ bool Global::Init(const QString &windowKey, QString *error)
         return false;
     LogUtils::i(QStringLiteral("writablePath: ") + writablePath);
     PlatformData::Init();
+    TimeZoneData::Init();
+    // Reads the preferences store, which the window opened before this.
+    ShowCaseData::Init();
+    GuideData::Init();
     bInit = true;
     return true;
 }

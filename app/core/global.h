@@ -23,8 +23,9 @@ public:
     // The last client order number used; senders add one before each use.
     static std::int64_t clientOrderID;
 
-    // The start of a window: writable path, application log, platform data and device id.
-    // Runs once; false (and bInit still false) when the directory or the log cannot be made.
+    // The start of a window: writable path, application log, platform data and device id,
+    // the time-zone table, the feature tours and the guide steps. Runs once; false (and bInit
+    // still false) when the directory or the log cannot be made.
     static bool Init(const QString &windowKey = QStringLiteral("main"), QString *error = nullptr);
     static bool isInitialised() { return bInit; }
 

@@ -206,6 +206,11 @@ void SettingData::setHooks(Hooks h)
     hooks() = std::move(h);
 }
 
+void SettingData::setTimeZoneHook(std::function<void()> updateTimeZone)
+{
+    hooks().updateTimeZone = std::move(updateTimeZone);
+}
+
 SettingData::SettingData()
     : d(std::make_unique<Impl>())
 {

@@ -69,7 +69,10 @@ public:
     };
 
     static SettingData &GetInstance();
+    // Replaces both hooks.
     static void setHooks(Hooks hooks);
+    // Replaces the time-zone hook alone, keeping the language hook.
+    static void setTimeZoneHook(std::function<void()> updateTimeZone);
 
     void defaultSetting();
     // Reads the preference "setting" and applies it (decodeSetting).
