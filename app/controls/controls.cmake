@@ -1,8 +1,11 @@
 # Build-time parts of the common controls: the packed picture asset made by our own packer
-# from pictures this project draws, and the HTML parser of the text helpers.
+# from pictures this project draws, the HTML parser of the text helpers and SQLite.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
 target_link_libraries(App PRIVATE PkgConfig::GUMBO)
+# The index of the disk cache of downloaded pictures.
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+target_link_libraries(App PRIVATE PkgConfig::SQLITE3)
 
 add_executable(imagepack ${CMAKE_SOURCE_DIR}/tools/imagepack/imagepack.cpp
   ${CMAKE_SOURCE_DIR}/tools/imagepack/imagepack_art.cpp)

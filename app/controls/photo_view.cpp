@@ -3,6 +3,7 @@
 #include "app/controls/base/controls_env.h"
 #include "app/controls/base/glyphs.h"
 #include "app/controls/base/overlay.h"
+#include "app/controls/network_image/image_widget.h"
 #include "app/controls/notices/image_mgr.h"
 
 #include <QtCore/QTimer>
@@ -18,7 +19,6 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGraphicsPixmapItem>
 #include <QtWidgets/QLabel>
-#include <QtWidgets/QStackedWidget>
 
 #include <cmath>
 
@@ -160,6 +160,15 @@ ScaleBoundaries PhotoView::boundaries() const
 }
 
 bool PhotoView::isAnimating() const { return m_anim->state() == QAbstractAnimation::Running; }
+
+bool PhotoView::canPanHorizontally(double dx) const
+{
+    if (m_status != Status::Shown || dx == 0)
+        return false;
+    const QPointF moved = PhotoMath::clampPosition(m_pos + QPointF(dx, 0), m_scale,
+                                                   boundaries().outer, m_child);
+    return std::abs(moved.x() - m_pos.x()) > 0.5;
+}
 
 void PhotoView::apply()
 {
@@ -388,37 +397,157 @@ private:
 
 } // namespace
 
+namespace {
+constexpr int kPageSettleMs = 300;
+// A release this fast (in pages per second) turns the page even short of halfway.
+constexpr double kFlingPagesPerSecond = 0.8;
+// Beyond the first or the last page the strip follows the hand at this fraction.
+constexpr double kOvershootFriction = 0.35;
+} // namespace
+
 MyPhotoBrowser::MyPhotoBrowser(const QStringList &pictures, QWidget *parent)
-    : QWidget(parent), m_pictures(pictures)
+    : QWidget(parent), m_pictures(pictures), m_settle(new QVariantAnimation(this))
 {
     setFocusPolicy(Qt::StrongFocus);
-    m_stack = new QStackedWidget(this);
+    m_strip = new QWidget(this);
     for (const QString &pic : pictures) {
-        auto *view = new PhotoView;
+        auto *view = new PhotoView(m_strip);
         view->onTap = [this] { close(); };
         view->onLongPress = [] {};
         view->load(pic);
-        m_stack->addWidget(view);
+        view->viewport()->installEventFilter(this);
+        m_pages << view;
     }
     auto *chrome = new BrowserChrome(this);
     chrome->count = static_cast<int>(pictures.size());
     m_chrome = chrome;
     m_closeButton = new CloseCross([this] { close(); });
     m_closeButton->setParent(this);
+    m_settle->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_settle, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+        if (m_settle->state() == QAbstractAnimation::Running)
+            setPagePosition(v.toDouble());
+    });
+    connect(m_settle, &QVariantAnimation::finished, this,
+            [this] { setPagePosition(m_settle->endValue().toDouble()); });
+    m_dragClock.start();
 }
 
-PhotoView *MyPhotoBrowser::page(int i) const
+PhotoView *MyPhotoBrowser::page(int i) const { return m_pages.value(i); }
+
+bool MyPhotoBrowser::isSettling() const
 {
-    return qobject_cast<PhotoView *>(m_stack->widget(i));
+    return m_settle->state() == QAbstractAnimation::Running;
 }
 
 void MyPhotoBrowser::setCurrentIndex(int i)
 {
-    if (i < 0 || i >= m_pictures.size() || i == m_index)
+    if (i < 0 || i >= m_pictures.size())
         return;
-    m_index = i;
-    m_stack->setCurrentIndex(i);
-    m_chrome->update();
+    m_settle->stop();
+    setPagePosition(i);
+}
+
+void MyPhotoBrowser::setPagePosition(double pos)
+{
+    m_pagePos = pos;
+    layoutPages();
+    // The page shown most is the current one, as the counter and the dots say.
+    const int shown = std::clamp(static_cast<int>(std::lround(pos)), 0,
+                                 std::max(0, static_cast<int>(m_pictures.size()) - 1));
+    if (shown != m_index) {
+        m_index = shown;
+        m_chrome->update();
+    }
+}
+
+void MyPhotoBrowser::settleTo(int page)
+{
+    page = std::clamp(page, 0, std::max(0, static_cast<int>(m_pictures.size()) - 1));
+    m_settle->stop();
+    if (m_pagePos == page)
+        return;
+    m_settle->setStartValue(m_pagePos);
+    m_settle->setEndValue(static_cast<double>(page));
+    m_settle->setDuration(kPageSettleMs);
+    m_settle->start();
+}
+
+void MyPhotoBrowser::layoutPages()
+{
+    const int w = width(), h = height();
+    m_strip->setGeometry(static_cast<int>(std::lround(-m_pagePos * w)), 0,
+                         w * std::max(1, static_cast<int>(m_pages.size())), h);
+    for (int i = 0; i < m_pages.size(); ++i)
+        if (m_pages[i]->geometry() != QRect(i * w, 0, w, h))
+            m_pages[i]->setGeometry(i * w, 0, w, h);
+}
+
+bool MyPhotoBrowser::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *vp = qobject_cast<QWidget *>(watched);
+    PhotoView *view = vp ? qobject_cast<PhotoView *>(vp->parentWidget()) : nullptr;
+    if (!view || m_pages.size() < 1 || width() <= 0)
+        return QWidget::eventFilter(watched, event);
+    // The page sees every event too: a drag it cannot take leaves its picture in place, and
+    // its release after a move is no tap.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() == Qt::LeftButton) {
+            m_drag = Drag::undecided;
+            m_pressPos = m_lastPos = me->globalPosition();
+            m_settle->stop();
+            m_dragStartPos = m_pagePos;
+            m_velocity = 0;
+            m_lastMoveTime = m_dragClock.elapsed();
+        }
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        const QPointF d = me->globalPosition() - m_pressPos;
+        if (m_drag == Drag::undecided && d.manhattanLength() >= QApplication::startDragDistance())
+            m_drag = std::abs(d.x()) > std::abs(d.y()) && !view->canPanHorizontally(d.x())
+                         ? Drag::paging
+                         : Drag::picture;
+        if (m_drag == Drag::paging) {
+            const double last = m_pages.size() - 1;
+            double pos = m_dragStartPos - d.x() / width();
+            if (pos < 0)
+                pos *= kOvershootFriction;
+            else if (pos > last)
+                pos = last + (pos - last) * kOvershootFriction;
+            const qint64 now = m_dragClock.elapsed();
+            const double dt = std::max<qint64>(1, now - m_lastMoveTime) / 1000.0;
+            m_velocity = -(me->globalPosition().x() - m_lastPos.x()) / width() / dt;
+            m_lastPos = me->globalPosition();
+            m_lastMoveTime = now;
+            setPagePosition(pos);
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() != Qt::LeftButton)
+            break;
+        const bool paging = m_drag == Drag::paging;
+        m_drag = Drag::none;
+        if (paging) {
+            const int from = static_cast<int>(std::lround(m_dragStartPos));
+            int target = static_cast<int>(std::lround(m_pagePos));
+            if (target == from && std::abs(m_velocity) >= kFlingPagesPerSecond)
+                target = from + (m_velocity > 0 ? 1 : -1);
+            settleTo(target);
+        } else if (std::abs(m_pagePos - std::round(m_pagePos)) > 1e-9) {
+            settleTo(static_cast<int>(std::lround(m_pagePos)));
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString MyPhotoBrowser::counterText() const
@@ -435,9 +564,9 @@ void MyPhotoBrowser::close()
 void MyPhotoBrowser::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Left)
-        setCurrentIndex(m_index - 1);
+        settleTo(m_index - 1);
     else if (e->key() == Qt::Key_Right)
-        setCurrentIndex(m_index + 1);
+        settleTo(m_index + 1);
     else if (e->key() == Qt::Key_Escape)
         close();
     else
@@ -447,7 +576,7 @@ void MyPhotoBrowser::keyPressEvent(QKeyEvent *e)
 void MyPhotoBrowser::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
-    m_stack->setGeometry(rect());
+    layoutPages();
     m_chrome->setGeometry(rect());
     m_chrome->raise();
     m_closeButton->move(width() - 10 - 30, 20);
@@ -474,25 +603,17 @@ MyNinePicture::MyNinePicture(const QStringList &pictures, double height, double 
             m_thumb.loadFromData(ImageMgr::getFile(first));
         return;
     }
-    // The placeholder shows until the picture has arrived; a failure keeps it.
-    m_thumb.loadFromData(ImageMgr::getFile(QStringLiteral("img/logo.png")));
-    QNetworkReply *reply = network()->get(QNetworkRequest(QUrl(first)));
-    m_reply = reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        QPixmap pm;
-        if (reply->error() == QNetworkReply::NoError && pm.loadFromData(reply->readAll())) {
-            m_thumb = pm;
-            update();
-        }
-    });
+    // A web picture is an ImageWidget stretched over the whole box, at the given sizes.
+    m_network = new ImageWidget(first, m_width, m_height, QStringLiteral("img/logo.png"), this);
 }
 
-MyNinePicture::~MyNinePicture()
+void MyNinePicture::resizeEvent(QResizeEvent *)
 {
-    if (m_reply)
-        m_reply->abort();
+    if (m_network)
+        m_network->setGeometry(rect());
 }
+
+MyNinePicture::~MyNinePicture() = default;
 
 QSize MyNinePicture::sizeHint() const
 {

@@ -17,7 +17,6 @@
 class QGraphicsPixmapItem;
 class QNetworkAccessManager;
 class QNetworkReply;
-class QStackedWidget;
 class QTimer;
 class QVariantAnimation;
 
@@ -51,6 +50,9 @@ public:
     // A visible change of state animates to the scale it stands for.
     void setScaleState(PhotoViewScaleState state);
     bool isAnimating() const;
+    // Whether a drag of dx sideways would move the picture (it is wider than the view and not
+    // at that edge yet); a pager around it takes the drags that would not.
+    bool canPanHorizontally(double dx) const;
 
     std::function<void()> onTap;
     std::function<void()> onLongPress;
@@ -102,10 +104,15 @@ class MyPhotoBrowser : public QWidget
 public:
     explicit MyPhotoBrowser(const QStringList &pictures, QWidget *parent = nullptr);
     int currentIndex() const { return m_index; }
+    // Jumps to a page.
     void setCurrentIndex(int i);
     QString counterText() const;
     bool showsCounter() const { return m_pictures.size() > 1; }
     PhotoView *page(int i) const;
+    // The pager's offset in pages (1.5 is halfway from the second page to the third); below 0
+    // or above the last page while it overshoots an end.
+    double pagePosition() const { return m_pagePos; }
+    bool isSettling() const;
     // Runs when the browser closes (close button or a tap on the picture).
     std::function<void()> onClose;
 
@@ -113,15 +120,29 @@ protected:
     void paintEvent(QPaintEvent *) override;
     void keyPressEvent(QKeyEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void close();
+    void setPagePosition(double pos);
+    void settleTo(int page);
+    void layoutPages();
 
     QStringList m_pictures;
     int m_index = 0;
-    QStackedWidget *m_stack;
+    double m_pagePos = 0;
+    QWidget *m_strip;
+    QList<PhotoView *> m_pages;
     QWidget *m_chrome;
     QWidget *m_closeButton;
+    QVariantAnimation *m_settle;
+    // A sideways drag that the page under it could not take.
+    enum class Drag { none, undecided, paging, picture } m_drag = Drag::none;
+    QPointF m_pressPos, m_lastPos;
+    double m_dragStartPos = 0;
+    double m_velocity = 0; // pages per second
+    QElapsedTimer m_dragClock;
+    qint64 m_lastMoveTime = 0;
 };
 
 class MyNinePicture : public QWidget
@@ -132,6 +153,8 @@ public:
                   const QString &newsId = QString(), QWidget *parent = nullptr);
     ~MyNinePicture() override;
     bool hasPicture() const { return !m_thumb.isNull(); }
+    // The ImageWidget that shows a web picture, else null.
+    QWidget *networkView() const { return m_network; }
     // Records a view of a news picture; runs only with a news id.
     std::function<void(const QString &newsId, const QString &picture)> onReadNewsImg;
     QSize sizeHint() const override;
@@ -140,6 +163,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
 
 private:
@@ -148,5 +172,5 @@ private:
     QString m_newsId;
     QPixmap m_thumb;
     QPointer<MyPhotoBrowser> m_browser;
-    QPointer<QNetworkReply> m_reply;
+    QWidget *m_network = nullptr; // the ImageWidget of a web picture
 };
