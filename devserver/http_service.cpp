@@ -5,6 +5,7 @@
 #include "devserver/faults.h"
 #include "devserver/market.h"
 #include "devserver/quote_gateway.h"
+#include "devserver/short_quote_server.h"
 #include "devserver/user_data_service.h"
 #include "devserver/wire_codec.h"
 
@@ -109,6 +110,8 @@ void HttpService::dispatch(const QHttpServerRequest &request, QHttpServerRespond
         return responder.write(tradeTimeCsv(m_market), kText);
     if (get && path == "/cdn/tessaly/config/tradeTimeConf/holiday.conf")
         return responder.write(holidayConf(), kText);
+    if (get && path == "/cdn/tessaly/config/shortQuote.txt")
+        return responder.write(ShortQuoteServer::serverListDocument(), kJson);
     if (get && path.startsWith("/store/"))
         return historyFile(path.mid(7).split('/'), responder);
     if (post && path.startsWith("/login/"))

@@ -1,12 +1,13 @@
 // devserver: the stand-in for the maker's quote gateway and HTTP services, on loopback.
-// Prints "devserver listening http=PORT quote=PORT" once both listen, so callers can find
-// the ports it picked.
+// Prints "devserver listening http=PORT quote=PORT minquote=PORT" once all listen, so callers
+// can find the ports it picked.
 
 #include "devserver/accounts.h"
 #include "devserver/faults.h"
 #include "devserver/http_service.h"
 #include "devserver/market.h"
 #include "devserver/quote_gateway.h"
+#include "devserver/short_quote_server.h"
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
@@ -104,13 +105,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "devserver: cannot listen for the quote gateway on port %lld\n", *quotePort);
         return 1;
     }
+    ShortQuoteServer shortQuotes(market);
+    if (!shortQuotes.listen(0)) {
+        std::fprintf(stderr, "devserver: cannot listen for the short-quote server\n");
+        return 1;
+    }
     if (!service.listen(static_cast<uint16_t>(*httpPort))) {
         std::fprintf(stderr, "devserver: cannot listen for HTTP on port %lld\n", *httpPort);
         return 1;
     }
     if (delayAccept)
         quotes.applyFault(*delayAccept);
-    std::printf("devserver listening http=%u quote=%u\n", service.port(), quotes.port());
+    std::printf("devserver listening http=%u quote=%u minquote=%u\n", service.port(), quotes.port(),
+                shortQuotes.port());
     std::fflush(stdout);
     return app.exec();
 }
