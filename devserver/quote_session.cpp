@@ -3,6 +3,7 @@
 #include "devserver/accounts.h"
 #include "devserver/content.h"
 #include "devserver/market.h"
+#include "devserver/user_services.h"
 #include "devserver/wire_codec.h"
 
 #include <QtCore/QDateTime>
@@ -191,7 +192,9 @@ void QuoteSession::onPayload(QByteArray payload)
         onHistoryQuery(r);
         break;
     default:
-        break; // other requests are not served here
+        // Alerts, notices and usage records belong to the user's services.
+        UserServices::instance().handle(this, opcode, r);
+        break;
     }
 }
 
@@ -222,6 +225,8 @@ void QuoteSession::onLogin(PacketReader &r, bool takeOver)
         qInfo("quote: gateway login refused");
         return;
     }
+    UserServices::instance().attach(this, *account, m_market,
+                                    [this](const QByteArray &payload) { sendPayload(payload); });
     if (wasLoggedIn)
         return;
     m_clock.restart();
