@@ -11,6 +11,8 @@
 #include "app/data/user_data.h"
 #include "app/net/msg_packet.h"
 #include "app/net/user_data_requests.h"
+#include "app/shell/multi_window.h"
+#include "app/shell/multi_window_manager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -71,10 +73,35 @@ const char *const kDefaultCodes[] = {
     "EURUSD.NY$", "Ag(T+D).ICBCM", "Au(T+D).ICBCM", "XAUUSD.GOODS", "XAGUSD.GOODS", "DXY.NYF",
 };
 
+// The window manager's calls, unless a test put its own link in place.
+FavoritesData::WindowLink managerLink()
+{
+    FavoritesData::WindowLink link;
+    link.isMainWindow = [] { return MultiWindow::IsMainWindow(); };
+    link.broadcast = [](const QString &op, const QVariantMap &data) {
+        MultiWindowManager::GetInstance().Broadcase(op, data);
+    };
+    link.emitToMainWindow = [](const QString &op, const QVariantMap &data) {
+        MultiWindowOperate::EmitToMainWindow(op, data);
+    };
+    return link;
+}
+
 FavoritesData::WindowLink &windowLink()
 {
-    static FavoritesData::WindowLink link;
+    static FavoritesData::WindowLink link = managerLink();
     return link;
+}
+
+// The main window's manager hands a chart window's star clicks to the store.
+void installManagerHooks()
+{
+    MultiWindowManager::FavoritesHooks hooks;
+    hooks.addFavorites = [](const StockInfoPtr &stock, bool tip) {
+        FavoritesData::GetInstance().addFavorites(stock, tip);
+    };
+    hooks.removeFavorites = [](const StockInfoPtr &stock) { FavoritesData::GetInstance().removeFavorites(stock); };
+    MultiWindowManager::setFavoritesHooks(std::move(hooks));
 }
 
 FavoritesData::GroupChooser &groupChooser()
@@ -199,9 +226,17 @@ void FavoritesData::setUsageRecorder(std::function<void(const QString &, bool)> 
 
 FavoritesData &FavoritesData::GetInstance()
 {
-    if (!instance())
+    if (!instance()) {
         instance() = std::make_unique<FavoritesData>();
+        installManagerHooks();
+    }
     return *instance();
+}
+
+void FavoritesData::useWindowManager()
+{
+    windowLink() = managerLink();
+    installManagerHooks();
 }
 
 void FavoritesData::resetForTest() { instance() = std::make_unique<FavoritesData>(); }

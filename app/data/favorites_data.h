@@ -37,8 +37,8 @@ public:
     // Group name to its instruments, in insertion order.
     using GroupStockMap = std::vector<std::pair<QString, StockList>>;
 
-    // How this window reaches the others. Without one the window counts as the main window
-    // and broadcasts go nowhere.
+    // How this window reaches the others: the window manager's calls unless replaced (an
+    // empty link makes the window the main window and sends nothing).
     struct WindowLink
     {
         std::function<bool()> isMainWindow;
@@ -47,6 +47,9 @@ public:
         std::function<void(const QString &op, const QVariantMap &data)> emitToMainWindow;
     };
     static void setWindowLink(WindowLink link);
+    // Back to the window manager's calls, and its hooks for a chart window's "addFavorites" and
+    // "removeFavorites" pointed at this store (also done when the store is first made).
+    static void useWindowManager();
     // Opens the group chooser and calls back with the chosen name (not at all when dismissed).
     using GroupChooser = std::function<void(std::function<void(const QString &name)> chosen)>;
     static void setGroupChooser(GroupChooser chooser);
