@@ -18,18 +18,24 @@
 
 namespace quote_test {
 
-// Bytes with the 64-bit fields the quote records need.
-struct Packet : Bytes
+// Little-endian fields of a hand-built message, independent of the code under test.
+struct Packet
 {
+    QByteArray b;
+    Packet &i8(int v) { b.append(char(v & 0xFF)); return *this; }
+    Packet &u8(int v) { return i8(v); }
+    Packet &u16(unsigned v) { i8(int(v)); return i8(int(v >> 8)); }
+    Packet &i16(int v) { return u16(unsigned(v) & 0xFFFF); }
+    Packet &u32(unsigned v) { u16(v & 0xFFFF); return u16(v >> 16); }
     Packet &i64(std::int64_t v)
     {
         const auto u = static_cast<std::uint64_t>(v);
         u32(unsigned(u & 0xFFFFFFFFu));
-        u32(unsigned(u >> 32));
-        return *this;
+        return u32(unsigned(u >> 32));
     }
-    Packet &op(unsigned opcode) { u16(opcode); return *this; }
-    Packet &s(const char *text) { str(QByteArray(text)); return *this; }
+    Packet &str(const QByteArray &text) { u16(unsigned(text.size())); b.append(text); return *this; }
+    Packet &s(const char *text) { return str(QByteArray(text)); }
+    Packet &op(unsigned opcode) { return u16(opcode); }
     Packet &bar(std::int64_t time, std::int64_t high, std::int64_t open, std::int64_t low,
                 std::int64_t close, std::int64_t volume)
     {

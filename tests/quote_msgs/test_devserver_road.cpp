@@ -8,9 +8,12 @@
 #include "support/dev_server_process.h"
 
 #include "app/core/config_base.h"
+#include "app/core/notify_center.h"
 #include "app/data/stock_info.h"
 #include "app/net/login_requests.h"
 #include "app/net/socket_helper.h"
+
+#include <nlohmann/json.hpp>
 
 using namespace quote_test;
 

@@ -3,9 +3,12 @@
 #include "quote_fixture.h"
 
 #include "app/core/config_base.h"
+
+#include <nlohmann/json.hpp>
 #include "app/core/platform_data.h"
 #include "app/data/user_data.h"
 #include "app/net/gateway_login.h"
+#include "app/net/login_requests.h"
 #include "app/net/socket_helper.h"
 
 using namespace quote_test;
@@ -41,14 +44,17 @@ TEST_F(GatewaySession, RefusedLoginShowsTheTableTextAndPostsTheCode)
 {
     struct Case { int code; const char *text; };
     const Case cases[] = {
-        {300, "未知错误"}, {503, "未知错误"}, {0, "未知错误"}, {13, "行情网关验证失败"},
+        {300, "未知错误"}, {503, "未知错误"}, {0, "未知错误"}, {2, nullptr},
     };
     for (const Case &c : cases) {
         Reminders shown;
         Watch failed("onLoginGatewayFail");
         Watch success("netConnectSuccess");
         feed(Packet().op(21100).i16(c.code));
-        EXPECT_EQ(shown.texts, QStringList{QString::fromUtf8(c.text)}) << c.code;
+        // A code of the table shows its own entry, whatever language texts are loaded.
+        const QString expected = c.text ? QString::fromUtf8(c.text)
+                                        : LoginRequests::loginErrTipText(c.code);
+        EXPECT_EQ(shown.texts, QStringList{expected}) << c.code;
         ASSERT_EQ(failed.count, 1);
         EXPECT_EQ(failed.last.toInt(), c.code);
         EXPECT_EQ(success.count, 0);

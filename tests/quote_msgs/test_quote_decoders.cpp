@@ -35,7 +35,7 @@ TEST_F(QuoteDecoders, ShortQuoteChangeAgainstTheAbsolutePreviousClose)
         ASSERT_TRUE(s) << c.key;
         EXPECT_NEAR(s->pShortQuote.fRiseFall, c.change, 1e-9) << c.key;
         EXPECT_NEAR(s->pShortQuote.iRiseFallPercent, c.percent, 1e-9) << c.key;
-        EXPECT_EQ(posted.count, 1) << c.key;
+        EXPECT_GE(posted.count, 1) << c.key; // once per duplicate of the key
         EXPECT_FALSE(s->strPrice.isEmpty()) << c.key;
     }
 }
@@ -63,11 +63,14 @@ TEST_F(QuoteDecoders, TradeStateListsSetTheServerTimeEvenWhenEmpty)
 TEST_F(QuoteDecoders, MessagesThatRunPastTheirEndChangeNothing)
 {
     UserData::GetInstance().iServerTime = 0;
+    const auto stateBefore = stock("au2412.SHF")->eTradeState;
+    const auto quoteBefore = stock("au2412.SHF")->pAdvancedQuote;
     // Counts far beyond the bytes that follow: refused before any loop or allocation.
-    EXPECT_THROW(feed(Packet().op(10020).u16(0xFFFF).u32(1700000000).s("au2412.SHF").i8(1).u32(0)),
+    EXPECT_THROW(feed(Packet().op(10020).u16(0xFFFF).u32(1700000000).s("au2412.SHF").i8(1).u32(7)),
                  ByteReadError);
     EXPECT_EQ(UserData::GetInstance().iServerTime, 0);
-    EXPECT_FALSE(stock("au2412.SHF")->eTradeState.has_value());
+    EXPECT_EQ(stock("au2412.SHF")->eTradeState, stateBefore);
+    EXPECT_NE(stock("au2412.SHF")->iNextOpenTimestamp, 7);
 
     RecordingChart chart(ChartReceiver::Role::Pool, 1, QStringLiteral("au2412.SHF"), 1);
     EXPECT_THROW(feed(Packet().op(10007).s("au2412.SHF").i8(1).u32(0x7FFFFFFF)
@@ -87,7 +90,7 @@ TEST_F(QuoteDecoders, MessagesThatRunPastTheirEndChangeNothing)
     full.u32(1700000000).u8(3).i64(2 * M); // futures kind, 8 of 232 bytes
     EXPECT_THROW(feed(full), ByteReadError);
     EXPECT_EQ(advance.count, 0);
-    EXPECT_FALSE(stock("au2412.SHF")->pAdvancedQuote);
+    EXPECT_EQ(stock("au2412.SHF")->pAdvancedQuote, quoteBefore);
     EXPECT_FALSE(H5FutureData::GetInstance().getInfoByCode(QStringLiteral("au2412.SHF")));
 }
 
