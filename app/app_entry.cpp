@@ -1,6 +1,15 @@
 #include "app/app_entry.h"
 
+#include "app/core/global.h"
+#include "app/core/log_utils.h"
+#include "app/core/notify_center.h"
+#include "app/core/setting_data.h"
+#include "app/core/skin_mgr.h"
 #include "app/core/user_default.h"
+#include "app/data/stock_data.h"
+#include "app/data/time_zone_data.h"
+#include "app/l10n/language_setting.h"
+#include "app/l10n/s.h"
 #include "app/shell/multi_window.h"
 #include "app/shell/placeholder_view.h"
 
@@ -13,7 +22,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTimer>
+#include <nlohmann/json.hpp>
 #include <cstdio>
 #include <memory>
 
@@ -36,16 +47,142 @@ const QStringList& secondaryKeys()
 }
 
 // What the main window hears from its secondary windows, until the window manager takes this
-// over: their preference writes, which only the main window stores. A window sends them on its
-// own key or to "main"; either way the sender was stamped by the main process, not the sender.
+// over: their preference writes and setting changes, which only the main window stores. A
+// window sends them on its own key or to "main"; either way the sender was stamped by the main
+// process, not the sender.
 void handleSecondaryMessage(const DataEvent& e)
 {
     if (e.type != DataEventType::user || !e.from || e.from->isEmpty() || *e.from == QLatin1String("main"))
         return;
     QVariantMap message = QJsonDocument::fromJson(e.data.toString().toUtf8()).object().toVariantMap();
-    if (message.take(QStringLiteral("op")).toString() != QLatin1String("setDefault"))
-        return;
-    UserDefault::applyForwardedWrite(message);
+    const QString op = message.take(QStringLiteral("op")).toString();
+    if (op == QLatin1String("setDefault"))
+        UserDefault::applyForwardedWrite(message);
+    else if (op == QLatin1String("setSetting"))
+        SettingData::GetInstance().setValueForKey(message.value(QStringLiteral("key")).toString(),
+                                                  message.value(QStringLiteral("data")));
+}
+
+// ---- Settings between windows -------------------------------------------------------------
+// Until the window manager owns the list of open windows, this is the one place that links the
+// settings of this window to the others: the main window sends "dataSynchronize" to every
+// secondary window that is open (chart, trade and video windows alike, so that a language or
+// skin change reaches them all), a secondary window sends "setSetting" to the main window, and
+// a secondary window turns the main window's "dataSynchronize" into "onDataChange".
+
+// The secondary windows connected to the main window and not closed since.
+QSet<QString>& openSecondaryWindows()
+{
+    static QSet<QString> keys;
+    return keys;
+}
+
+nlohmann::ordered_json toJson(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return v.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return v.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return v.toDouble();
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        auto list = nlohmann::ordered_json::array();
+        for (const QVariant& element : v.toList())
+            list.push_back(toJson(element));
+        return list;
+    }
+    case QMetaType::QVariantMap: {
+        auto map = nlohmann::ordered_json::object();
+        const QVariantMap m = v.toMap();
+        for (auto it = m.cbegin(); it != m.cend(); ++it)
+            map[it.key().toStdString()] = toJson(it.value());
+        return map;
+    }
+    case QMetaType::UnknownType:
+        return nullptr;
+    default:
+        return v.toString().toStdString();
+    }
+}
+
+// "op" first, then "key" when there is one, then the other entries: the order the peers expect
+// of {"op", "key", "data"}.
+QString windowMessage(const QString& op, const QVariantMap& data)
+{
+    nlohmann::ordered_json message{{"op", op.toStdString()}};
+    if (data.contains(QStringLiteral("key")))
+        message["key"] = toJson(data.value(QStringLiteral("key")));
+    for (auto it = data.cbegin(); it != data.cend(); ++it)
+        if (it.key() != QLatin1String("key"))
+            message[it.key().toStdString()] = toJson(it.value());
+    return QString::fromStdString(message.dump());
+}
+
+void linkSettingsToOtherWindows(QObject* owner)
+{
+    const auto& self = MultiWindow::_currentWindow;
+    SettingNotify::WindowLink link;
+    link.windowKey = self->key;
+    if (MultiWindow::IsMainWindow()) {
+        link.broadcast = [](const QString& op, const QVariantMap& data) {
+            const QString text = windowMessage(op, data);
+            for (const QString& key : std::as_const(openSecondaryWindows()))
+                MultiWindow(key, 0).emit_(text);
+        };
+    } else if (MultiWindow::IsMinQuoteWindow()) {
+        // Its own process with no main window to reach: its changes stay its own.
+        link.emitToMainWindow = [](const QString&, const QVariantMap&) {};
+    } else {
+        link.emitToMainWindow = [](const QString& op, const QVariantMap& data) {
+            MultiWindow(QStringLiteral("main"), 0).emit_(windowMessage(op, data));
+        };
+        if (DataEventStream* stream = self->events())
+            QObject::connect(stream, &DataEventStream::event, owner, [](const DataEvent& e) {
+                if (e.type != DataEventType::user || e.from != QStringLiteral("main"))
+                    return;
+                const QJsonObject message = QJsonDocument::fromJson(e.data.toString().toUtf8()).object();
+                if (message.value(QStringLiteral("op")).toString() == QLatin1String("dataSynchronize"))
+                    NotifyCenter::GetInstance().postNotification(QStringLiteral("onDataChange"),
+                                                                 message.toVariantMap());
+            });
+    }
+    SettingNotify::setWindowLink(std::move(link));
+}
+
+// ---- Core services ------------------------------------------------------------------------
+// The start of every window, in this order: the preferences store, the language hook, the
+// start-up state (writable path, log, platform data, time zones, tours, guide), the other hooks
+// of the settings, then the settings themselves, so that texts and time offsets are in place
+// before the first screen. False when the writable directory or the log cannot be made.
+bool startCoreServices()
+{
+    const auto& self = MultiWindow::_currentWindow;
+    QString error;
+    if (!UserDefault::Init(&error))
+        qWarning().noquote() << "preferences unavailable:" << error;
+    l10n::connectLanguageSetting();
+    error.clear();
+    if (!Global::Init(self->key, &error)) {
+        qWarning().noquote() << "start-up state unavailable:" << error;
+        return false;
+    }
+    SettingData::setTimeZoneHook([] { TimeZoneData::UpdateTimeZone(); });
+    SkinMgr::setInstrumentRecolour([] { StockData::GetInstance().updateColor(); });
+    // Secondary windows apply the main window's broadcasts from their start on.
+    if (!MultiWindow::IsMainWindow() && !MultiWindow::IsMinQuoteWindow())
+        SettingNotify::init();
+    SettingData::GetInstance().loadDataFromLocal();
+    // The chart, trade and video windows show the user's skin from their first screen; the main
+    // window's login page and the mini-quote window choose their own.
+    if (MultiWindow::IsChartWindow() || MultiWindow::IsTradeWindow() || MultiWindow::IsVideoWindow())
+        SkinMgr::setSkinIndex(int(SettingData::GetInstance().intValue(QStringLiteral("skin"))));
+    return true;
 }
 
 // The main window's listeners of secondary windows, one per key; lives with the main view.
@@ -58,7 +195,12 @@ public:
             return;
         auto window = std::make_shared<MultiWindow>(key, 0);
         if (DataEventStream* stream = window->events())
-            QObject::connect(stream, &DataEventStream::event, this, &handleSecondaryMessage);
+            QObject::connect(stream, &DataEventStream::event, this, [key](const DataEvent& e) {
+                if (e.type == DataEventType::system && eventName(e) == QLatin1String("windowClose"))
+                    openSecondaryWindows().remove(key);
+                else
+                    handleSecondaryMessage(e);
+            });
         m_windows.insert(key, std::move(window));
     }
 
@@ -97,6 +239,12 @@ void probeWritePreference(const QJsonObject& m, const Send& send)
         UserDefault::SetStringListForKey(key, data.toVariant().toStringList());
 }
 
+std::function<void()>& probeReport()
+{
+    static std::function<void()> report;
+    return report;
+}
+
 // Test-only: with TESSALY_TEST_PROBE set, the window reports itself on stdout and, in a
 // secondary window, to the main window, and answers a few ops, so end-to-end tests can watch
 // real window processes. Nothing of it runs in a normal start.
@@ -123,20 +271,46 @@ void startTestProbe(const QStringList& arguments, QObject* owner)
                 MultiWindow::_currentWindow->close();
             else if (op == QLatin1String("probeSetDefault"))
                 probeWritePreference(message, send);
-            else
+            else if (op == QLatin1String("probeSetSetting")) {
+                // A change made in this window, the way a screen makes it.
+                if (SettingItem* item = SettingData::GetInstance().item(message.value(QStringLiteral("key")).toString()))
+                    item->setValue(message.value(QStringLiteral("data")).toVariant());
+            } else if (op != QLatin1String("dataSynchronize"))
                 send({{QStringLiteral("op"), QStringLiteral("echo")},
                       {QStringLiteral("from"), e.from.value_or(QString())},
                       {QStringLiteral("data"), e.data.toString()}});
         });
     }
-    // Reported once the window has been shown and the event loop turns: its first frame.
-    QTimer::singleShot(0, owner, [send, arguments] {
-        const auto& self = MultiWindow::_currentWindow;
-        send({{QStringLiteral("op"), QStringLiteral("probe")},
-              {QStringLiteral("key"), self->key},
-              {QStringLiteral("index"), self->index},
-              {QStringLiteral("args"), QJsonArray::fromStringList(arguments)}});
+    // What the window's texts were each time "setLanguage" was posted during its start, and
+    // each time-zone change the window applies later.
+    auto languageTexts = std::make_shared<QJsonArray>();
+    NotifyCenter::GetInstance().addObserver(QStringLiteral("setLanguage"), [languageTexts](const QVariant&) {
+        languageTexts->append(messageByKey(QStringLiteral("country1")));
     });
+    auto settingsReport = [] {
+        const SettingData& settings = SettingData::GetInstance();
+        return QJsonObject{{QStringLiteral("tZone"), settings.intValue(QStringLiteral("tZone"))},
+                           {QStringLiteral("language"), settings.intValue(QStringLiteral("language"))},
+                           {QStringLiteral("iTimeDiffSecond"), qint64(TimeZoneData::iTimeDiffSecond)}};
+    };
+    NotifyCenter::GetInstance().addObserver(QStringLiteral("changeTimeZone"), [send, settingsReport](const QVariant&) {
+        QJsonObject report = settingsReport();
+        report.insert(QStringLiteral("op"), QStringLiteral("probeTimeZone"));
+        send(report);
+    });
+    // Reported once the window has started and the event loop turns: its first frame. Scheduled
+    // from the start's end, since the keyring may turn the event loop while the store opens.
+    probeReport() = [owner, send, arguments, languageTexts, settingsReport] {
+        QTimer::singleShot(0, owner, [send, arguments, languageTexts, settingsReport] {
+            const auto& self = MultiWindow::_currentWindow;
+            send({{QStringLiteral("op"), QStringLiteral("probe")},
+                  {QStringLiteral("key"), self->key},
+                  {QStringLiteral("index"), self->index},
+                  {QStringLiteral("args"), QJsonArray::fromStringList(arguments)},
+                  {QStringLiteral("languageTexts"), *languageTexts},
+                  {QStringLiteral("settings"), settingsReport()}});
+        });
+    };
 }
 
 } // namespace
@@ -151,8 +325,11 @@ QStringList windowArguments(const QStringList& arguments)
 
 void watchSecondaryWindow(const QString& key)
 {
-    if (SecondaryWatch* watch = secondaryWatch())
+    if (SecondaryWatch* watch = secondaryWatch()) {
         watch->watch(key);
+        if (!key.isEmpty() && key != QLatin1String("main"))
+            openSecondaryWindows().insert(key);
+    }
 }
 
 QWidget* startWindow(embed::Engine& engine, const QStringList& rawArguments)
@@ -167,10 +344,13 @@ QWidget* startWindow(embed::Engine& engine, const QStringList& rawArguments)
         title = QJsonDocument::fromJson(arguments.first().toUtf8()).object().value(QStringLiteral("title")).toString();
     auto* view = new PlaceholderView(self->key, self->index, title);
 
+    linkSettingsToOtherWindows(view);
+    startTestProbe(arguments, view);
+    startCoreServices();
+    if (probeReport())
+        probeReport()();
+
     if (MultiWindow::IsMainWindow()) {
-        QString error;
-        if (!UserDefault::Init(&error))
-            qWarning().noquote() << "preferences unavailable:" << error;
         // No shell to save state yet: a close request of the window system simply closes.
         if (DataEventStream* stream = self->events())
             QObject::connect(stream, &DataEventStream::event, view, [](const DataEvent& e) {
@@ -184,7 +364,6 @@ QWidget* startWindow(embed::Engine& engine, const QStringList& rawArguments)
         for (const QString& key : secondaryKeys())
             watch->watch(key);
     }
-    startTestProbe(arguments, view);
     return view;
 }
 
