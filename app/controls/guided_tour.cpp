@@ -4,6 +4,7 @@
 #include "app/controls/base/overlay.h"
 #include "app/controls/base/paint_util.h"
 
+#include <QtCore/QTimer>
 #include <QtCore/QVariantAnimation>
 #include <QtGui/QFontMetricsF>
 #include <QtGui/QMouseEvent>
@@ -13,10 +14,52 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace TourMath {
 
 QRectF tapArea(const QRectF &t) { return t.adjusted(-8, -8, 8, 8); }
+
+QImage gaussianBlur(const QImage &image, double sigma)
+{
+    if (sigma <= 0 || image.isNull())
+        return image;
+    const int radius = std::max(1, static_cast<int>(std::ceil(3 * sigma)));
+    std::vector<double> kernel(2 * radius + 1);
+    double sum = 0;
+    for (int k = -radius; k <= radius; ++k)
+        sum += kernel[k + radius] = std::exp(-(k * k) / (2 * sigma * sigma));
+    for (double &w : kernel)
+        w /= sum;
+    const QImage src = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = src.width(), h = src.height();
+    // One pass along each axis; premultiplied channels blend without dark fringes.
+    auto pass = [&](const QImage &in, bool horizontal) {
+        QImage out(in.size(), in.format());
+        for (int y = 0; y < h; ++y) {
+            auto *dst = reinterpret_cast<QRgb *>(out.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                double a = 0, r = 0, g = 0, b = 0;
+                for (int k = -radius; k <= radius; ++k) {
+                    const int sx = horizontal ? std::clamp(x + k, 0, w - 1) : x;
+                    const int sy = horizontal ? y : std::clamp(y + k, 0, h - 1);
+                    const QRgb px = reinterpret_cast<const QRgb *>(in.constScanLine(sy))[sx];
+                    const double f = kernel[k + radius];
+                    a += f * qAlpha(px);
+                    r += f * qRed(px);
+                    g += f * qGreen(px);
+                    b += f * qBlue(px);
+                }
+                dst[x] = qRgba(static_cast<int>(std::lround(r)), static_cast<int>(std::lround(g)),
+                               static_cast<int>(std::lround(b)), static_cast<int>(std::lround(a)));
+            }
+        }
+        return out;
+    };
+    QImage out = pass(pass(src, true), false);
+    out.setDevicePixelRatio(image.devicePixelRatio());
+    return out;
+}
 
 TipPlacement placeTip(QSizeF window, const QRectF &target, double t, double boxHeight)
 {
@@ -220,6 +263,29 @@ void TourLayer::relayout()
     mask += QRegion(TourMath::tapArea(m_target).toAlignedRect());
     setMask(mask);
     update();
+    // The backdrop is taken once the move or resize has been painted below the layer.
+    if (!m_capturePending && m_host && m_host->blurValue() > 0) {
+        m_capturePending = true;
+        QTimer::singleShot(0, this, [this] { captureBackdrop(); });
+    }
+}
+
+void TourLayer::captureBackdrop()
+{
+    m_capturePending = false;
+    QWidget *win = window();
+    if (!m_host || m_host->blurValue() <= 0 || !win || win == this || size().isEmpty())
+        return;
+    // Render the window under the layer with the layer itself painting nothing.
+    const qreal dpr = devicePixelRatioF();
+    QImage under(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    under.setDevicePixelRatio(dpr);
+    under.fill(Qt::transparent);
+    m_capturing = true;
+    win->render(&under, QPoint(), QRegion(QRect(mapTo(win, QPoint(0, 0)), size())));
+    m_capturing = false;
+    m_backdrop = TourMath::gaussianBlur(under, m_host->blurValue() * dpr);
+    update();
 }
 
 QRectF TourLayer::tipBox() const
@@ -232,12 +298,21 @@ QRectF TourLayer::tipBox() const
 
 void TourLayer::paintEvent(QPaintEvent *)
 {
+    if (m_capturing)
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath layer;
     layer.setFillRule(Qt::OddEvenFill);
     layer.addRect(QRectF(rect()));
     layer.addRoundedRect(m_target.marginsAdded(m_args.cutoutPadding), 3, 3);
+    // Blur and darkness both stop at the hole, so the target shows unchanged.
+    if (!m_backdrop.isNull() && m_host && m_host->blurValue() > 0) {
+        p.save();
+        p.setClipPath(layer);
+        p.drawImage(QPointF(0, 0), m_backdrop);
+        p.restore();
+    }
     p.fillPath(layer, PaintUtil::withOpacity(m_args.layerColor, m_args.layerOpacity));
 
     const double shift = (m_tip.bobFrom + (m_tip.bobTo - m_tip.bobFrom) * m_bob) * m_tip.extent;

@@ -10,6 +10,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRectF>
 #include <QtGui/QColor>
+#include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 
 #include <functional>
@@ -35,6 +36,8 @@ TipPlacement placeTip(QSizeF window, const QRectF &target, double textWidthWithP
                       double boxHeight);
 // The target's tap area: 8 beyond the target on every side.
 QRectF tapArea(const QRectF &target);
+// A Gaussian blur of sigma in both directions (edges repeat); sigma 0 returns the image.
+QImage gaussianBlur(const QImage &image, double sigma);
 } // namespace TourMath
 
 class ShowCaseWidget;
@@ -83,6 +86,9 @@ public:
 
     // The nearest host above a widget.
     static ShowCaseWidget *of(QWidget *w);
+    // Sigma of the blur behind the dark layer; 0 means none.
+    double blurValue() const { return m_blurValue; }
+    void setBlurValue(double sigma) { m_blurValue = sigma; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -97,6 +103,7 @@ private:
     int m_index = -1;
     QPointer<TourLayer> m_layer;
     QPointer<Showcase> m_target;
+    double m_blurValue = 1.0;
 };
 
 // The active step's layer: window-sized, in the overlay.
@@ -110,6 +117,8 @@ public:
     TourMath::TipPlacement placement() const { return m_tip; }
     QRectF tipBox() const;
     double bob() const { return m_bob; }
+    // What lies behind the layer, blurred; taken again whenever the layer is laid out.
+    QImage backdrop() const { return m_backdrop; }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -119,6 +128,7 @@ protected:
 
 private:
     void relayout();
+    void captureBackdrop();
     QFont tipFont() const;
 
     QPointer<ShowCaseWidget> m_host;
@@ -127,4 +137,7 @@ private:
     TourMath::TipPlacement m_tip;
     double m_bob = 0;
     bool m_pressed = false;
+    QImage m_backdrop;
+    bool m_capturing = false;
+    bool m_capturePending = false;
 };
