@@ -124,6 +124,9 @@ public:
     void onDownloadFavoriteGroup(const BlobMap &map);
     void onDownloadFavoriteGroupStock(const BlobMap &map);
     void clear();
+    // The main window after a login: defaults and visibility, then a visitor's preference or
+    // the download of a logged-in user's favourites.
+    void onLoginSuccess();
 
     // The main window's handling of a chart window's "addFavorites" / "removeFavorites"
     // {"data": key}; false for another op or an instrument the catalogue does not know.

@@ -297,3 +297,19 @@ TEST_F(FavoritesTest, ChartWindowForwardsAndTheMainWindowChangesAndBroadcasts)
     store().switchFavorite(stock("au2412.SHF"));
     EXPECT_EQ(toMain.back().first, QStringLiteral("removeFavorites"));
 }
+
+TEST_F(FavoritesTest, AVisitorsLoginStartsOverFromThePreferences)
+{
+    store().addGroup(QStringLiteral("stale"));
+    UserDefault::SetStringForKey(QStringLiteral("favorite"), QStringLiteral(R"({"fav":["600519.SH"],"group":[]})"));
+    UserDefault::SetStringForKey(QStringLiteral("showDefalutGroup"), QStringLiteral(R"({"股市":false})"));
+    store().onLoginSuccess();
+    EXPECT_EQ(favorites(), QStringList{"600519.SH"});
+    EXPECT_TRUE(store().vtGroupName.isEmpty());
+    EXPECT_FALSE(store().isShowDefaultGroup(QStringLiteral("股市")));
+
+    // Without a stored visitor state the defaults stay.
+    UserDefault::SetStringForKey(QStringLiteral("favorite"), QString());
+    store().onLoginSuccess();
+    EXPECT_EQ(favorites(), kDefaults);
+}
