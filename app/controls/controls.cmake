@@ -8,7 +8,8 @@ pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 target_link_libraries(App PRIVATE PkgConfig::SQLITE3)
 
 add_executable(imagepack ${CMAKE_SOURCE_DIR}/tools/imagepack/imagepack.cpp
-  ${CMAKE_SOURCE_DIR}/tools/imagepack/imagepack_art.cpp)
+  ${CMAKE_SOURCE_DIR}/tools/imagepack/imagepack_art.cpp
+  ${CMAKE_SOURCE_DIR}/tools/imagepack/imagepack_icons.cpp)
 target_include_directories(imagepack PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(imagepack PRIVATE Qt6::Core Qt6::Gui Qt6::Svg)
 tessaly_warnings(imagepack)

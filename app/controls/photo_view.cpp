@@ -605,6 +605,8 @@ MyNinePicture::MyNinePicture(const QStringList &pictures, double height, double 
     }
     // A web picture is an ImageWidget stretched over the whole box, at the given sizes.
     m_network = new ImageWidget(first, m_width, m_height, QStringLiteral("img/logo.png"), this);
+    m_network->setGeometry(rect());
+    m_network->show();
 }
 
 void MyNinePicture::resizeEvent(QResizeEvent *)

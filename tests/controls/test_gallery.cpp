@@ -176,3 +176,67 @@ TEST_F(Gallery, RendersBothSkinsAtThreeScales)
         }
     }
 }
+
+// Every packed picture on the day and the dark background, and the network picture views with
+// a picture from the disk cache, their placeholder and their error view.
+TEST_F(Gallery, RendersPackedPicturesAndNetworkImages)
+{
+    const QString dir = QStringLiteral(TESSALY_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    QStringList names;
+    for (const char *n : {"img/ScanCode.png", "img/about.png", "img/account_0.png", "img/account_1.png",
+                          "img/actor.png", "img/add.png", "img/analyse.png", "img/btnEdit_sel.png",
+                          "img/caption/captionClose.png", "img/caption/captionMax.png",
+                          "img/caption/captionMin.png", "img/caption/captionRestore.png",
+                          "img/caption/captionTitle.png", "img/capture_logo.png", "img/chart_max.png",
+                          "img/chart_min.png", "img/clock.png", "img/closeM.png", "img/close_stock.png",
+                          "img/coin.png", "img/dragRound.png", "img/dragRound2.png", "img/drawToolFlag.png",
+                          "img/flashRect.png", "img/futu_icon_0.png", "img/futu_icon_1.png",
+                          "img/ic_layout.png", "img/icons/ic_aboutBg.png", "img/icons/ic_aboutBgD.png",
+                          "img/icons/ic_coinBg.png", "img/icons/ic_logo.png", "img/icons/ic_logoD.png",
+                          "img/loadingLeft.png", "img/loginBg.png", "img/loginTitle.png",
+                          "img/loginTitle_day.png", "img/logo2.png", "img/mainFutu.png", "img/moveLeft.png",
+                          "img/moveRight.png", "img/new.png", "img/notesContent.png", "img/notesImage.png",
+                          "img/notesLink.png", "img/notesMarket.png", "img/notesVideo.png",
+                          "img/notifyTitle.png", "img/notifyTitleD.png", "img/rank/ic_rank.png",
+                          "img/rank/rankTitle.png", "img/rank/rankTitleD.png", "img/rank/select.png",
+                          "img/rank/selectD.png", "img/read.png", "img/remLock01.png",
+                          "img/showcase/showcase1.png", "img/showcase/showcase2.png",
+                          "img/showcase/showcase3.png", "img/showcase/showcase4.png",
+                          "img/showcase/showcase5.png", "img/showcase/showcase6.png",
+                          "img/showcase/showcase_close.png", "img/showcase/showcase_close2.png",
+                          "img/showcase/showcase_next.png", "img/showcase/showcase_step1.png",
+                          "img/showcase/showcase_step2.png", "img/toolsBar_1.png", "img/toolsBar_2.png",
+                          "img/top_help.png", "img/top_message.png", "img/top_warning.png",
+                          "img/transaction/accountMark.png", "img/transaction/ic_futures_10.png",
+                          "img/transaction/ic_futures_11.png",
+                          "img/transaction/transaction_card_pattern.png", "img/unread.png",
+                          "img/updateBg1.png", "img/updateBg2.png", "img/updateBg2D.png",
+                          "img/videoPlayIcon.png"})
+        names << QString::fromLatin1(n);
+    // None of them is the stand-in for a missing picture.
+    const QByteArray missing = ImageMgr::getFile(QStringLiteral("img/close_02.png"));
+    for (const QString &n : names) {
+        ASSERT_TRUE(ImageMgr::isContain(n)) << n.toStdString();
+        EXPECT_NE(ImageMgr::getFile(n), missing) << n.toStdString();
+        EXPECT_FALSE(QImage::fromData(ImageMgr::getFile(n)).isNull()) << n.toStdString();
+    }
+    for (int skin : {0, 1}) {
+        SkinMgr::setSkinIndex(skin);
+        const int cols = 10, cell = 96;
+        QImage sheet(cols * cell, int((names.size() + cols - 1) / cols) * cell, QImage::Format_RGB32);
+        sheet.fill(ControlsEnv::skin(ControlsEnv::SkinColor::Bg));
+        QPainter p(&sheet);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        for (int i = 0; i < names.size(); ++i) {
+            const QImage img = QImage::fromData(ImageMgr::getFile(names[i]));
+            const QRectF box((i % cols) * cell + 8, (i / cols) * cell + 8, cell - 16, cell - 16);
+            QSizeF s = QSizeF(img.size() / 2).scaled(box.size(), Qt::KeepAspectRatio);
+            if (img.width() / 2 <= box.width() && img.height() / 2 <= box.height())
+                s = QSizeF(img.size() / 2);
+            p.drawImage(QRectF(box.center() - QPointF(s.width() / 2, s.height() / 2), s), img);
+        }
+        p.end();
+        ASSERT_TRUE(sheet.save(QStringLiteral("%1/pictures_%2.png").arg(dir, skin ? QStringLiteral("dark") : QStringLiteral("day"))));
+    }
+}

@@ -1,7 +1,7 @@
 #include "tools/imagepack/imagepack_art.h"
+#include "tools/imagepack/imagepack_paint.h"
 
 #include <QtCore/QBuffer>
-#include <QtCore/QCryptographicHash>
 #include <QtGui/QImage>
 #include <QtGui/QLinearGradient>
 #include <QtGui/QPainter>
@@ -209,21 +209,22 @@ QImage flag()
     });
 }
 
-// A neutral icon for the other names: a rounded tile in a colour of its own with a mark.
-QImage genericIcon(const QString &name)
+} // namespace
+
+QImage packCanvas(int w, int h, const std::function<void(QPainter &)> &draw)
 {
-    const QByteArray h = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5);
-    const QColor c = QColor::fromHsv(static_cast<uchar>(h[0]) * 360 / 256, 120, 210);
-    return canvas(32, 32, [c](QPainter &p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(c);
-        p.drawRoundedRect(QRectF(2, 2, 28, 28), 7, 7);
-        p.setBrush(QColor(255, 255, 255, 210));
-        p.drawEllipse(QRectF(11, 11, 10, 10));
-    });
+    return canvas(w, h, draw);
 }
 
-} // namespace
+QByteArray packEncode(const QImage &img, const char *format)
+{
+    return encode(img, format);
+}
+
+QPen packRoundPen(const QColor &c, double w)
+{
+    return roundPen(c, w);
+}
 
 QList<QPair<QString, QByteArray>> drawAllPictures()
 {
@@ -242,37 +243,6 @@ QList<QPair<QString, QByteArray>> drawAllPictures()
     out.append({QStringLiteral("img/logo.png"), encode(logo())});
     out.append({QStringLiteral("img/ic_warn.png"), encode(warnIcon())});
     out.append({QStringLiteral("img/flags/defualt.png"), encode(flag())});
-    // Further names the screens use; each gets a neutral tile until it is drawn for itself.
-    static const char *const others[] = {
-        "img/ScanCode.png", "img/about.png", "img/account_0.png", "img/account_1.png",
-        "img/actor.png", "img/add.png", "img/analyse.png", "img/btnEdit_sel.png",
-        "img/caption/captionClose.png", "img/caption/captionMax.png",
-        "img/caption/captionMin.png", "img/caption/captionRestore.png",
-        "img/caption/captionTitle.png", "img/capture_logo.png", "img/chart_max.png",
-        "img/chart_min.png", "img/clock.png", "img/closeM.png", "img/close_stock.png",
-        "img/coin.png", "img/dragRound.png", "img/dragRound2.png", "img/drawToolFlag.png",
-        "img/flashRect.png", "img/futu_icon_0.png", "img/futu_icon_1.png", "img/ic_layout.png",
-        "img/icons/ic_aboutBg.png", "img/icons/ic_aboutBgD.png", "img/icons/ic_coinBg.png",
-        "img/icons/ic_logo.png", "img/icons/ic_logoD.png", "img/loadingLeft.png",
-        "img/loginBg.png", "img/loginTitle.png", "img/loginTitle_day.png", "img/logo2.png",
-        "img/mainFutu.png", "img/moveLeft.png", "img/moveRight.png", "img/new.png",
-        "img/notesContent.png", "img/notesImage.png", "img/notesLink.png",
-        "img/notesMarket.png", "img/notesVideo.png", "img/notifyTitle.png",
-        "img/notifyTitleD.png", "img/rank/ic_rank.png", "img/rank/rankTitle.png",
-        "img/rank/rankTitleD.png", "img/rank/select.png", "img/rank/selectD.png",
-        "img/read.png", "img/remLock01.png", "img/showcase/showcase1.png",
-        "img/showcase/showcase2.png", "img/showcase/showcase3.png",
-        "img/showcase/showcase4.png", "img/showcase/showcase5.png",
-        "img/showcase/showcase6.png", "img/showcase/showcase_close.png",
-        "img/showcase/showcase_close2.png", "img/showcase/showcase_next.png",
-        "img/showcase/showcase_step1.png", "img/showcase/showcase_step2.png",
-        "img/toolsBar_1.png", "img/toolsBar_2.png", "img/top_help.png", "img/top_message.png",
-        "img/top_warning.png", "img/transaction/accountMark.png",
-        "img/transaction/ic_futures_10.png", "img/transaction/ic_futures_11.png",
-        "img/transaction/transaction_card_pattern.png", "img/unread.png",
-        "img/updateBg1.png", "img/updateBg2.png", "img/updateBg2D.png",
-        "img/videoPlayIcon.png"};
-    for (const char *name : others)
-        out.append({QString::fromLatin1(name), encode(genericIcon(QString::fromLatin1(name)))});
+    appendInterfaceIcons(out);
     return out;
 }

@@ -8,3 +8,7 @@
 #include <QtCore/QString>
 
 QList<QPair<QString, QByteArray>> drawAllPictures();
+
+// The icons, pictures and backgrounds of the screens beyond the controls' own, in both skins
+// where a name has a dark variant.
+void appendInterfaceIcons(QList<QPair<QString, QByteArray>> &out);
