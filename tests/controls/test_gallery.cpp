@@ -15,6 +15,12 @@
 #include "app/controls/notices/order_confirm_dialog.h"
 #include "app/controls/notices/remind_panel.h"
 #include "app/controls/notices/slide_verify.h"
+#include "app/controls/network_image/cache_manager.h"
+#include "app/controls/network_image/cached_network_image.h"
+#include "app/controls/network_image/image_widget.h"
+#include "tests/net/http_peer.h"
+
+#include <QtCore/QBuffer>
 
 #include <QtCore/QDir>
 #include <QtCore/QVariantAnimation>
@@ -239,4 +245,68 @@ TEST_F(Gallery, RendersPackedPicturesAndNetworkImages)
         p.end();
         ASSERT_TRUE(sheet.save(QStringLiteral("%1/pictures_%2.png").arg(dir, skin ? QStringLiteral("dark") : QStringLiteral("day"))));
     }
+}
+
+// The network picture views in both skins: a picture shown, the placeholder while loading, the
+// error view of a refused address, and ImageWidget's packed logo in place of a refused address.
+TEST_F(Gallery, RendersNetworkPictureViewsInBothSkins)
+{
+    const QString dir = QStringLiteral(TESSALY_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    Global::resetForTest();
+    ASSERT_TRUE(Global::Init(QStringLiteral("main")));
+    net_test::HttpPeer peer;
+    {
+        QImage pic(160, 90, QImage::Format_RGB32);
+        QPainter pp(&pic);
+        QLinearGradient g(0, 0, 160, 90);
+        g.setColorAt(0, QColor(0x4C, 0x7C, 0xF3));
+        g.setColorAt(1, QColor(0xFE, 0x72, 0x41));
+        pp.fillRect(pic.rect(), g);
+        pp.end();
+        QBuffer buf(&peer.answer);
+        buf.open(QIODevice::WriteOnly);
+        pic.save(&buf, "PNG");
+    }
+    peer.silent = false;
+    CacheConfig config;
+    config.name = QStringLiteral("galleryCache");
+    CacheManager cache(config);
+    for (int skin : {0, 1}) {
+        SkinMgr::setSkinIndex(skin);
+        BaseControl::applyTheme(qApp, skin);
+        Sheet sheet;
+        auto *row = new QHBoxLayout(&sheet);
+        row->setContentsMargins(24, 24, 24, 24);
+        row->setSpacing(24);
+        MyCachedNetworkImage::Args a;
+        a.cacheManager = &cache;
+        a.width = 160;
+        a.height = 90;
+        a.fit = BoxFit::cover;
+        a.placeholder = [] { return new LoadingIndicator; };
+        a.errorWidget = [](const QString &) {
+            return new MyLabel(QStringLiteral("图片加载失败"), ControlsEnv::fontSize(ControlsEnv::FontSize::Small),
+                               ControlsEnv::skin(ControlsEnv::SkinColor::TipFont));
+        };
+        auto *shown = new MyCachedNetworkImage(peer.base() + QStringLiteral("/pic.png"), a);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown->status() == MyCachedNetworkImage::Status::Shown; }, 15000));
+        net_test::HttpPeer silent;
+        silent.silent = true;
+        auto *loading = new MyCachedNetworkImage(silent.base() + QStringLiteral("/slow.png"), a);
+        auto *failed = new MyCachedNetworkImage(QStringLiteral("file:///etc/passwd"), a);
+        auto *logo = new ImageWidget(QStringLiteral("ftp://127.0.0.1/a.png"), 90, 90);
+        for (QWidget *w : {static_cast<QWidget *>(shown), static_cast<QWidget *>(loading),
+                           static_cast<QWidget *>(failed), static_cast<QWidget *>(logo)}) {
+            w->setFixedSize(w->sizeHint().expandedTo(QSize(90, 90)));
+            row->addWidget(w);
+        }
+        EXPECT_EQ(loading->status(), MyCachedNetworkImage::Status::Loading);
+        EXPECT_EQ(failed->status(), MyCachedNetworkImage::Status::Failed);
+        sheet.adjustSize();
+        const QImage img = sheet.grab().toImage();
+        ASSERT_TRUE(img.save(QStringLiteral("%1/network_images_%2.png")
+                                 .arg(dir, skin ? QStringLiteral("dark") : QStringLiteral("day"))));
+    }
+    Global::resetForTest();
 }
