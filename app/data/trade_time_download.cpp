@@ -13,6 +13,7 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 #include <QtCore/QList>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QUrl>
 
 namespace {
@@ -90,6 +91,7 @@ void TradeTime::fetch(const char *configKey, const char *fileName, bool TradeTim
     const QUrl url(Config().getString(configKey));
     const QString name = QString::fromLatin1(fileName);
     NetClient::Get(url, 1, [this, name, flag](int, const NetReply &reply) {
+        const auto counted = qScopeGuard([this] { ++m_answers; });
         if (reply.statusCode != 200)
             return;
         const auto refused = name == QLatin1String(kTradeTimeFile) ? checkTradeTimeFile(reply.body)

@@ -34,6 +34,9 @@ public:
     // Runs after every load of downloaded files that the calendar accepted.
     void setLoadedCallback(std::function<void()> callback) { m_loaded = std::move(callback); }
 
+    // Answers of either download handled so far (whatever their outcome).
+    int answerCount() const { return m_answers; }
+
     // Set when the file has been saved at least once in this run; never reset.
     bool bTradeTimeSaved = false;
     bool bHolidaySaved = false;
@@ -56,4 +59,5 @@ private:
     void fetch(const char *configKey, const char *fileName, bool TradeTime::*flag);
 
     std::function<void()> m_loaded;
+    int m_answers = 0;
 };
