@@ -160,7 +160,9 @@ void issue(std::shared_ptr<Request> r)
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, r]() {
         reply->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid()) {
+        // A transfer that broke after the status line (closed or timed out before the whole
+        // body) is a failure: its status would pass a cut body off as the answer.
+        if (!status.isValid() || isNetworkLevel(reply->error())) {
             fail(r, reply->errorString(), isNetworkLevel(reply->error()), true);
             return;
         }

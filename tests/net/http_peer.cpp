@@ -51,8 +51,12 @@ void HttpPeer::serve(QTcpSocket *socket)
         if (silent)
             continue;
         QByteArray reply = "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: "
-                           + QByteArray::number(answer.size()) + "\r\n\r\n" + answer;
+                           + QByteArray::number(answer.size() + cutShort) + "\r\n\r\n" + answer;
         socket->write(reply);
+        if (cutShort > 0) {
+            socket->disconnectFromHost();
+            return;
+        }
     }
     socket->setProperty("buffer", buffer);
 }

@@ -30,6 +30,8 @@ public:
     int status = 200;
     QByteArray answer = "ok";
     bool silent = false;
+    // Announces this many bytes more than it sends, then closes: a transfer cut short.
+    int cutShort = 0;
     QList<SeenRequest> requests;
 
 private:

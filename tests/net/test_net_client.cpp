@@ -123,6 +123,19 @@ TEST_F(HttpClient, AnyStatusReachesTheCallerWithoutRetryOrTip)
     EXPECT_EQ(tips, 0);
 }
 
+TEST_F(HttpClient, AnAnswerCutShortIsAFailureNotAShortBody)
+{
+    userHost.answer = "partial";
+    userHost.cutShort = 100;
+    int calls = 0, errors = 0;
+    NetClient::Get(QUrl(userHost.base() + QStringLiteral("/file")), 0,
+                   [&](int, const NetReply &) { ++calls; }, [&] { ++errors; });
+    ASSERT_TRUE(waitFor([&] { return errors == 1; }));
+    settle(300);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(tips, 1);
+}
+
 TEST_F(HttpClient, ASilentServerTimesOutAndTheNetworkWarningShows)
 {
     userHost.silent = true;
