@@ -6,11 +6,22 @@
 #include "app/core/setting_data.h"
 #include "app/core/skin_mgr.h"
 #include "app/core/user_default.h"
+#include "app/chart/chart_float_panel_subscribe.h"
+#include "app/data/favorites_data.h"
 #include "app/data/stock_data.h"
+#include "app/data/trade_time_download.h"
+#include "app/data/user_data.h"
 #include "app/data/time_zone_data.h"
 #include "app/l10n/language_setting.h"
 #include "app/l10n/s.h"
+#include "app/net/handle_msg.h"
+#include "app/net/notice_messages.h"
+#include "app/net/session_mgr.h"
+#include "app/net/socket_helper.h"
+#include "app/net/user_data_requests.h"
+#include "app/shell/home_page_subscribe.h"
 #include "app/shell/multi_window.h"
+#include "app/shell/multi_window_manager.h"
 #include "app/shell/placeholder_view.h"
 
 #include "embed/engine.h"
@@ -53,6 +64,9 @@ const QStringList& secondaryKeys()
 void handleSecondaryMessage(const DataEvent& e)
 {
     if (e.type != DataEventType::user || !e.from || e.from->isEmpty() || *e.from == QLatin1String("main"))
+        return;
+    // The chart windows the window manager opened are its own to answer.
+    if (MultiWindowManager::GetInstance().window(*e.from))
         return;
     QVariantMap message = QJsonDocument::fromJson(e.data.toString().toUtf8()).object().toVariantMap();
     const QString op = message.take(QStringLiteral("op")).toString();
@@ -186,6 +200,46 @@ bool startCoreServices()
 }
 
 // The main window's listeners of secondary windows, one per key; lives with the main view.
+// The message layer beside the window's first page: its receive queue and 100 ms loop, and
+// the stores that live for the whole window. In the main window also the window manager, the
+// home page's 1 s subscription pass and what the home page does once a login succeeded; in a
+// chart window its own 1 s pass that reports its quote lists to the main window. The
+// mini-quote window runs its own loop when its window starts it.
+void startMessageLayer(QObject* owner)
+{
+    if (MultiWindow::IsMinQuoteWindow())
+        return;
+    const auto& self = MultiWindow::_currentWindow;
+    if (!MultiWindow::IsMainWindow())
+        SocketHelper::registMsgPacket(self->index);
+    HandleMsg::GetInstance();
+    FavoritesData::setUsageRecorder(
+        [](const QString& code, bool added) { SessionMgr::GetInstance().addStockFav(code, added); });
+    if (!MultiWindow::IsMainWindow()) {
+        TradeTime::followMainWindow(owner);
+        if (MultiWindow::IsChartWindow())
+            new ChartFloatPanelSubscribeTimer([] { TimeZoneData::UpdateTimeDiffHour(); }, true, owner);
+        return;
+    }
+
+    MultiWindowManager::GetInstance();
+    new HomePageSubscribeTimer([] { TimeZoneData::UpdateTimeDiffHour(); }, true, owner);
+    TradeTime::GetInstance().setLoadedCallback([] {
+        const QString text = windowMessage(QString::fromLatin1(TradeTime::kLoadedOp), {});
+        for (const QString& key : std::as_const(openSecondaryWindows()))
+            MultiWindow(key, 0).emit_(text);
+    });
+    const auto observer = NotifyCenter::GetInstance().addObserver(QStringLiteral("loginSuccess"), [](const QVariant&) {
+        TradeTime::GetInstance().download();
+        FavoritesData::GetInstance().onLoginSuccess();
+        NoticeMessages::sendGetMessage();
+        if (!UserData::GetInstance().isVisitor)
+            UserDataRequests::requestCoinNum();
+        MultiWindowManager::GetInstance().init();
+    });
+    QObject::connect(owner, &QObject::destroyed, [observer] { NotifyCenter::GetInstance().removeCallback(observer); });
+}
+
 class SecondaryWatch : public QObject {
 public:
     using QObject::QObject;
@@ -347,6 +401,7 @@ QWidget* startWindow(embed::Engine& engine, const QStringList& rawArguments)
     linkSettingsToOtherWindows(view);
     startTestProbe(arguments, view);
     startCoreServices();
+    startMessageLayer(view);
     if (probeReport())
         probeReport()();
 

@@ -5,8 +5,10 @@
 #include "app/net/gateway_login.h"
 #include "app/net/login_requests.h"
 #include "app/net/msg_packet.h"
+#include "app/net/notice_messages.h"
 #include "app/net/quote_messages.h"
 #include "app/net/socket_helper.h"
+#include "app/net/warn_messages.h"
 #include "app/shell/multi_window.h"
 
 #include <QtCore/QRandomGenerator>
@@ -45,6 +47,8 @@ HandleMsg::HandleMsg(bool startTimer, QObject *parent)
                    + static_cast<std::uint32_t>(QTime::currentTime().second());
 
     QuoteMessages::registerHandlers(m_handlers);
+    WarnMessages::install(*this);
+    NoticeMessages::install(*this);
     if (isMainWindow()) {
         m_gatewayLogin = new GatewayLogin(*this);
         m_gatewayLogin->registerHandlers(m_handlers);
