@@ -2,6 +2,7 @@
 
 #include "host/link_codec.h"
 #include "host/link_peer.h"
+#include "host/resource_lock.h"
 
 #include <QDebug>
 #include <QLocalSocket>
@@ -75,8 +76,8 @@ void ChildLink::create(const WindowRequest& r, CreateDone done)
 
 void ChildLink::emitTo(const QString& key, const QString& text)
 {
-    if (m_peer)
-        m_peer->send(LinkOp::Emit, packBody(key, text));
+    if (!m_peer || !m_peer->send(LinkOp::Emit, packBody(key, text)))
+        logDropped(key, text, "the link to the main window is closed");
 }
 
 void ChildLink::restore(const QString& key)
@@ -91,8 +92,10 @@ void ChildLink::restore(const QString& key)
 
 bool ChildLink::mainWindowExists() const
 {
-    // This window exists only while the main process that launched it runs.
-    return m_peer && m_peer->isOpen();
+    // A chart, trade or video window exists only while the main process that launched it runs.
+    if (m_peer && m_peer->isOpen())
+        return true;
+    return !m_mainLockPath.isEmpty() && ResourceLock::isHeld(m_mainLockPath);
 }
 
 void ChildLink::listen(const QString& key, EventSink sink)

@@ -2,7 +2,8 @@
 // A secondary window's end of the window link: it presents the launch token, receives the
 // window's identity and start argument, forwards window messages and the native socket
 // functions to the main process, and feeds the streamed packets into the local queues.
-// When the link closes the window has no reason to live: closed() fires and the process ends.
+// When the link closes closed() fires: a chart, trade or video window then ends its process, the
+// mini-quote window goes on alone and what it sends afterwards is dropped with a log line.
 // The link owns its socket.
 
 #include "host/fanout_backend.h"
@@ -27,6 +28,9 @@ public:
     void installNativeForwarder();
 
     const WindowRequest& window() const { return m_window; }
+    // A window that outlives its link (the mini-quote) still answers whether a main window
+    // runs, from the main process's lock file.
+    void setMainLockPath(QString path) { m_mainLockPath = std::move(path); }
 
     QString currentKey() const override { return m_window.key; }
     void create(const WindowRequest& request, CreateDone done) override;
@@ -45,6 +49,7 @@ private:
 
     LinkPeer* m_peer = nullptr;
     WindowRequest m_window;
+    QString m_mainLockPath;
     bool m_welcomed = false;
     quint32 m_nextCall = 1;
     QHash<quint32, CreateDone> m_pendingCreates;

@@ -2,6 +2,7 @@
 
 #include "host/resource_lock.h"
 
+#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -40,6 +41,13 @@ QVariantMap FanoutBackend::systemEvent(const QString& from, const QString& event
             {QStringLiteral("data"), QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact))}};
 }
 
+void FanoutBackend::logDropped(const QString& key, const QString& text, const char* why)
+{
+    const QString op = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("op")).toString();
+    qWarning().noquote() << "window message" << (op.isEmpty() ? QStringLiteral("(no op)") : op) << "for" << key
+                         << "dropped:" << why;
+}
+
 SoloFanout::SoloFanout(QString key, QString mainLockPath)
     : m_key(std::move(key)), m_mainLockPath(std::move(mainLockPath))
 {
@@ -51,7 +59,11 @@ void SoloFanout::create(const WindowRequest&, CreateDone done)
         done(QStringLiteral("the mini-quote process opens no windows"));
 }
 
-void SoloFanout::emitTo(const QString&, const QString&) {}
+void SoloFanout::emitTo(const QString& key, const QString& text)
+{
+    // The main process is the only writer of preferences; without a link there is no way there.
+    logDropped(key, text, "no link to a main window");
+}
 
 void SoloFanout::restore(const QString& key)
 {

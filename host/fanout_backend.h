@@ -47,12 +47,16 @@ public:
 
     static QVariantMap userEvent(const QString& from, const QString& text);
     static QVariantMap systemEvent(const QString& from, const QString& eventName);
+    // The one log line of a message that cannot be delivered: its "op" and target, never its
+    // data (preference values may be personal).
+    static void logDropped(const QString& key, const QString& text, const char* why);
 
 private:
     QHash<QString, EventSink> m_listeners;
 };
 
-// The mini-quote process: no other windows to talk to. Whether a main window runs is answered
+// A mini-quote process started by itself: no other windows to talk to, so what it sends (its
+// preference writes among it) is dropped with a log line. Whether a main window runs is answered
 // from the main process's lock file, which a live main process holds.
 class SoloFanout : public FanoutBackend {
 public:

@@ -104,23 +104,49 @@ int HostApp::startMain(const QStringList& argv)
     return kContinue;
 }
 
+bool HostApp::takeMiniQuoteLock()
+{
+    if (m_resourceDir.isEmpty())
+        return true;
+    const QString path = m_resourceDir + QStringLiteral("/lockFloat");
+    ResourceLock::Result result;
+    m_lock = ResourceLock::acquire(path, ResourceLock::Mode::Exclusive, &result);
+    if (result == ResourceLock::Result::HeldElsewhere)
+        return false; // a mini-quote window is already running
+    if (!m_lock)
+        qWarning() << "cannot take the lock file" << path;
+    return true;
+}
+
+QString HostApp::mainLockPath() const
+{
+    return m_resourceDir.isEmpty() ? QString() : m_resourceDir + QStringLiteral("/lock");
+}
+
 int HostApp::startMiniQuote(const QStringList& argv)
 {
-    if (!m_resourceDir.isEmpty()) {
-        ResourceLock::Result result;
-        m_lock = ResourceLock::acquire(m_resourceDir + QStringLiteral("/lockFloat"), ResourceLock::Mode::Exclusive,
-                                       &result);
-        if (result == ResourceLock::Result::HeldElsewhere)
-            return 0; // a mini-quote window is already running
-        if (!m_lock)
-            qWarning() << "cannot take the lock file" << m_resourceDir + QStringLiteral("/lockFloat");
-    }
-    m_backend = std::make_unique<SoloFanout>(
-        QStringLiteral("minQuote"), m_resourceDir.isEmpty() ? QString() : m_resourceDir + QStringLiteral("/lock"));
-    openWindow(true, argv.mid(1));
+    if (!takeMiniQuoteLock())
+        return 0;
+    m_backend = std::make_unique<SoloFanout>(QString::fromLatin1(WindowHub::kMiniQuoteKey), mainLockPath());
+    openMiniQuoteWindow(argv.mid(1));
+    return kContinue;
+}
+
+void HostApp::openMiniQuoteWindow(const QStringList& appArguments)
+{
+    openWindow(true, appArguments);
     m_window->adjustSize(); // its own frame, not the first main window's
     m_window->show();
-    return kContinue;
+}
+
+void HostApp::miniQuoteAlone(const QString& why)
+{
+    if (m_window)
+        return;
+    qWarning().noquote() << "mini-quote window: no link to the main window (" + why
+                                + "); it runs alone and its preference writes are dropped";
+    m_backend = std::make_unique<SoloFanout>(QString::fromLatin1(WindowHub::kMiniQuoteKey), mainLockPath());
+    openMiniQuoteWindow({QString::fromLatin1(WindowHub::kMiniQuoteArgument)});
 }
 
 int HostApp::startSecondary(const QStringList& argv)
@@ -128,30 +154,64 @@ int HostApp::startSecondary(const QStringList& argv)
     const QString path = argv.at(argv.indexOf(QString::fromLatin1(WindowHub::kLinkArgument)) + 1);
     const QByteArray token = qgetenv(WindowHub::kTokenVariable);
     qunsetenv(WindowHub::kTokenVariable); // nothing this window starts may present it again
+    // The main window's hub launches the mini-quote window like its other windows, with its
+    // argument added; it takes its lock first, so a second one ends before it connects.
+    const bool miniQuote = argv.mid(1).contains(QString::fromLatin1(WindowHub::kMiniQuoteArgument));
+    if (miniQuote && !takeMiniQuoteLock())
+        return 0;
     auto link = std::make_unique<ChildLink>();
     QString error;
     if (token.isEmpty() || !link->connectTo(path, token, &error)) {
-        qWarning().noquote() << "secondary window cannot reach the main window:"
-                             << (token.isEmpty() ? QStringLiteral("no token") : error);
+        const QString why = token.isEmpty() ? QStringLiteral("no token") : error;
+        if (miniQuote) {
+            miniQuoteAlone(why);
+            return kContinue;
+        }
+        qWarning().noquote() << "secondary window cannot reach the main window:" << why;
         return 1;
     }
     ChildLink* child = link.get();
     m_backend = std::move(link);
-    connect(child, &ChildLink::closed, this, [] { QCoreApplication::exit(0); });
-    connect(child, &ChildLink::welcomed, this, [this, child] {
-        child->installNativeForwarder();
+    connect(child, &ChildLink::closed, this, [this, miniQuote] {
+        if (!miniQuote) {
+            QCoreApplication::exit(0);
+        } else if (m_window) {
+            qWarning() << "mini-quote window: the link to the main window closed; it goes on alone and its"
+                          " preference writes are dropped";
+        } else {
+            // Not from inside the link's own signal: going alone replaces the link.
+            QTimer::singleShot(0, this, [this] { miniQuoteAlone(QStringLiteral("refused")); });
+        }
+    });
+    connect(child, &ChildLink::welcomed, this, [this, child, miniQuote] {
         const WindowRequest& r = child->window();
+        if (miniQuote) {
+            if (r.key != QLatin1String(WindowHub::kMiniQuoteKey)) {
+                qWarning().noquote() << "mini-quote window: the main window names it" << r.key;
+                QCoreApplication::exit(1);
+                return;
+            }
+            // Its socket functions stay local: it opens and frees its own quote socket.
+            child->setMainLockPath(mainLockPath());
+            openMiniQuoteWindow({QString::fromLatin1(WindowHub::kMiniQuoteArgument)});
+            return;
+        }
+        child->installNativeForwarder();
         openWindow(false, {r.data});
         m_window->setWindowTitle(r.title);
         if (r.size.width() > 0 && r.size.height() > 0)
             m_window->resize(r.size.toSize());
         m_window->show();
     });
-    QTimer::singleShot(kWelcomeTimeoutMs, this, [this] {
-        if (!m_window) {
-            qWarning() << "secondary window: the main window never answered";
-            QCoreApplication::exit(1);
+    QTimer::singleShot(kWelcomeTimeoutMs, this, [this, miniQuote] {
+        if (m_window)
+            return;
+        if (miniQuote) {
+            miniQuoteAlone(QStringLiteral("the main window never answered"));
+            return;
         }
+        qWarning() << "secondary window: the main window never answered";
+        QCoreApplication::exit(1);
     });
     return kContinue;
 }

@@ -2,7 +2,9 @@
 // The start-up of one process of the terminal. The process is one of three kinds, told by its
 // arguments: the main window (it owns the window link and the gateway sockets), a secondary
 // window started by the main process ("--window-link <socket>", the token in the environment),
-// or the floating mini-quote window (any argument equal to "-minQuote"), which stands alone.
+// or the floating mini-quote window (any argument equal to "-minQuote"). A mini-quote window
+// started by the main window's hub has a link too (its preference writes reach the main window)
+// but keeps its own sockets and outlives the link; one started by itself stands alone.
 // Owns the process's window, engine, lock and window-link end; the window goes first.
 
 #include "host/host_window.h"
@@ -48,6 +50,11 @@ private:
     int startMiniQuote(const QStringList& argv);
     int startSecondary(const QStringList& argv);
     void openWindow(bool isFloat, const QStringList& appArguments);
+    void openMiniQuoteWindow(const QStringList& appArguments);
+    void miniQuoteAlone(const QString& why);
+    // False when another process holds the mini-quote lock.
+    bool takeMiniQuoteLock();
+    QString mainLockPath() const;
 
     QString m_windowProgram;
     QString m_resourceDir;

@@ -31,6 +31,9 @@ namespace {
 
 // How long a connection may stay silent before presenting its token.
 constexpr int kHelloTimeoutMs = 15000;
+// How long the token of a detached launch stays valid: such a process may end before it
+// connects (a mini-quote window already runs) and nobody else would tell the hub.
+constexpr int kDetachedConnectTimeoutMs = 60000;
 
 QByteArray makeToken()
 {
@@ -102,6 +105,8 @@ struct WindowHub::Child {
     QHash<int32_t, std::shared_ptr<QueueSink>> queues;
     bool gone = false;
     bool started = false;
+    bool detached = false; // not a child of this process: it outlives the main window
+    qint64 pid = 0;
     CreateDone done;
 };
 
@@ -153,17 +158,26 @@ void WindowHub::create(const WindowRequest& request, CreateDone done)
     child->request = request;
     child->token = makeToken();
     child->done = std::move(done);
+    child->detached = request.key == QLatin1String(kMiniQuoteKey);
     child->process = new QProcess(this);
     child->process->setProgram(m_program);
-    child->process->setArguments({QString::fromLatin1(kLinkArgument), serverPath()});
+    QStringList arguments{QString::fromLatin1(kLinkArgument), serverPath()};
+    if (child->detached)
+        arguments << QString::fromLatin1(kMiniQuoteArgument); // so it takes its lock before connecting
+    child->process->setArguments(arguments);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kTokenVariable), QString::fromLatin1(child->token));
     child->process->setProcessEnvironment(env);
     child->process->setProcessChannelMode(QProcess::ForwardedChannels);
     m_children.push_back(std::move(owned));
+    if (child->detached) {
+        startDetached(child);
+        return;
+    }
 
     connect(child->process, &QProcess::started, this, [child] {
         child->started = true;
+        child->pid = child->process->processId();
         if (auto done = std::exchange(child->done, nullptr))
             done(QString());
     });
@@ -177,6 +191,34 @@ void WindowHub::create(const WindowRequest& request, CreateDone done)
     });
     connect(child->process, &QProcess::finished, this, [this, child](int, QProcess::ExitStatus) { childGone(child); });
     child->process->start();
+}
+
+void WindowHub::startDetached(Child* child)
+{
+    // The mini-quote window lists prices while the main window may be closed, so it must not
+    // be this process's child (a QProcess ends its process when it goes).
+    std::unique_ptr<QProcess> process(std::exchange(child->process, nullptr));
+    qint64 pid = 0;
+    const bool started = process->startDetached(&pid);
+    const QString error = started ? QString() : QStringLiteral("cannot start the window: ") + process->errorString();
+    if (!started)
+        qWarning().noquote() << "window" << child->request.key << "did not start:" << process->errorString();
+    child->started = started;
+    child->pid = pid;
+    if (auto done = std::exchange(child->done, nullptr))
+        done(error);
+    if (!started) {
+        childGone(child);
+        return;
+    }
+    QTimer::singleShot(kDetachedConnectTimeoutMs, this, [this, child] {
+        for (const auto& c : m_children)
+            if (c.get() == child && !c->peer && !c->gone) {
+                qWarning().noquote() << "window" << child->request.key << "never connected; its token is void";
+                childGone(child);
+                return;
+            }
+    });
 }
 
 void WindowHub::emitTo(const QString& key, const QString& text)
@@ -199,8 +241,8 @@ void WindowHub::restore(const QString& key)
 qint64 WindowHub::processIdOf(const QString& key) const
 {
     for (const auto& child : m_children)
-        if (!child->gone && child->request.key == key && child->process)
-            return child->process->processId();
+        if (!child->gone && child->request.key == key && child->pid > 0)
+            return child->pid;
     return 0;
 }
 
@@ -225,8 +267,10 @@ int WindowHub::shutdown(int waitMs)
             child->peer->flushAndClose(200);
     }
     for (const auto& child : children) {
-        if (!child->process)
+        if (!child->process) {
+            delete child->peer; // a detached window goes on by itself
             continue;
+        }
         child->process->disconnect(this);
         if (child->process->state() != QProcess::NotRunning && !child->process->waitForFinished(waitMs)) {
             ++killed;

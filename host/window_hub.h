@@ -31,6 +31,10 @@ public:
     // readable by its owner only, unlike its command line).
     static constexpr char kTokenVariable[] = "TESSALY_LINK_TOKEN";
     static constexpr char kLinkArgument[] = "--window-link";
+    // The mini-quote window is launched like any window under this key, but detached (it lives
+    // on when the main window ends) and with kMiniQuoteArgument after the link's location.
+    static constexpr char kMiniQuoteKey[] = "minQuote";
+    static constexpr char kMiniQuoteArgument[] = "-minQuote";
 
     // program: the executable started for each window (normally this program itself).
     explicit WindowHub(QString program, QObject* parent = nullptr);
@@ -51,7 +55,8 @@ public:
     // Process id of the first live window of key, or 0.
     qint64 processIdOf(const QString& key) const;
     // Ends every link and waits for the windows to end by themselves; kills those still
-    // running after waitMs and returns how many it had to kill.
+    // running after waitMs and returns how many it had to kill. A detached window (the
+    // mini-quote) only loses its link.
     int shutdown(int waitMs = 3000);
 
 signals:
@@ -62,6 +67,7 @@ private:
     struct Child;
     class QueueSink;
 
+    void startDetached(Child* child);
     void onNewConnection();
     void onGuestFrame(LinkPeer* peer, LinkOp op, const QByteArray& body);
     void onChildFrame(Child* child, LinkOp op, const QByteArray& body);
