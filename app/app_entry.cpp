@@ -1,6 +1,7 @@
 #include "app/app_entry.h"
 
 #include "app/core/global.h"
+#include "app/core/json_variant.h"
 #include "app/core/log_utils.h"
 #include "app/core/notify_center.h"
 #include "app/core/setting_data.h"
@@ -91,50 +92,16 @@ QSet<QString>& openSecondaryWindows()
     return keys;
 }
 
-nlohmann::ordered_json toJson(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return v.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return v.toDouble();
-    case QMetaType::QStringList:
-    case QMetaType::QVariantList: {
-        auto list = nlohmann::ordered_json::array();
-        for (const QVariant& element : v.toList())
-            list.push_back(toJson(element));
-        return list;
-    }
-    case QMetaType::QVariantMap: {
-        auto map = nlohmann::ordered_json::object();
-        const QVariantMap m = v.toMap();
-        for (auto it = m.cbegin(); it != m.cend(); ++it)
-            map[it.key().toStdString()] = toJson(it.value());
-        return map;
-    }
-    case QMetaType::UnknownType:
-        return nullptr;
-    default:
-        return v.toString().toStdString();
-    }
-}
-
 // "op" first, then "key" when there is one, then the other entries: the order the peers expect
 // of {"op", "key", "data"}.
 QString windowMessage(const QString& op, const QVariantMap& data)
 {
     nlohmann::ordered_json message{{"op", op.toStdString()}};
     if (data.contains(QStringLiteral("key")))
-        message["key"] = toJson(data.value(QStringLiteral("key")));
+        message["key"] = JsonVariant::toJson(data.value(QStringLiteral("key")));
     for (auto it = data.cbegin(); it != data.cend(); ++it)
         if (it.key() != QLatin1String("key"))
-            message[it.key().toStdString()] = toJson(it.value());
+            message[it.key().toStdString()] = JsonVariant::toJson(it.value());
     return QString::fromStdString(message.dump());
 }
 

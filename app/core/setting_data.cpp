@@ -1,5 +1,7 @@
 #include "app/core/setting_data.h"
 
+#include "app/core/json_variant.h"
+
 #include "app/core/event_dispatch.h"
 #include "app/core/log_utils.h"
 #include "app/core/notify_center.h"
@@ -43,23 +45,6 @@ std::vector<SettingItem *> &allItems()
 void post(const char *name, const QVariant &data = QVariant())
 {
     NotifyCenter::GetInstance().postNotification(QString::fromLatin1(name), data);
-}
-
-ordered_json toJson(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Bool:
-        return v.toBool();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return v.toLongLong();
-    case QMetaType::Double:
-        return v.toDouble();
-    default:
-        return v.toString().toStdString();
-    }
 }
 
 } // namespace
@@ -167,7 +152,7 @@ void SettingItem::read(const ordered_json &map)
 
 void SettingItem::write(ordered_json &map) const
 {
-    map[m_key.toStdString()] = toJson(m_value);
+    map[m_key.toStdString()] = JsonVariant::toJson(m_value);
 }
 
 SettingItem *SettingItem::getSettingItemByKey(const QString &key)
@@ -560,7 +545,7 @@ void SettingNotify::notifyAll(const SettingItem &item)
         l.emitToMainWindow(QStringLiteral("setSetting"), data);
     } else if (MultiWindow::_currentWindow) {
         const ordered_json message{{"op", "setSetting"}, {"key", item.key().toStdString()},
-            {"data", toJson(item.value())}};
+            {"data", JsonVariant::toJson(item.value())}};
         MultiWindow(QStringLiteral("main"), 0).emit_(QString::fromStdString(message.dump()));
     }
 }

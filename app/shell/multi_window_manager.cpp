@@ -1,5 +1,6 @@
 #include "app/shell/multi_window_manager.h"
 
+#include "app/core/json_variant.h"
 #include "app/core/log_utils.h"
 #include "app/core/setting_data.h"
 #include "app/core/user_default.h"
@@ -31,71 +32,6 @@ MultiWindowManager::FavoritesHooks &favoritesHooks()
 {
     static MultiWindowManager::FavoritesHooks hooks;
     return hooks;
-}
-
-ordered_json toJson(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::UnknownType:
-    case QMetaType::Nullptr:
-        return nullptr;
-    case QMetaType::Bool:
-        return v.toBool();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return v.toLongLong();
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return v.toDouble();
-    case QMetaType::QVariantMap: {
-        ordered_json object = ordered_json::object();
-        const QVariantMap map = v.toMap();
-        for (auto it = map.cbegin(); it != map.cend(); ++it)
-            object[it.key().toStdString()] = toJson(it.value());
-        return object;
-    }
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList: {
-        ordered_json array = ordered_json::array();
-        for (const QVariant &item : v.toList())
-            array.push_back(toJson(item));
-        return array;
-    }
-    default:
-        return v.toString().toStdString();
-    }
-}
-
-QVariant toVariant(const ordered_json &j)
-{
-    switch (j.type()) {
-    case ordered_json::value_t::boolean:
-        return j.get<bool>();
-    case ordered_json::value_t::number_integer:
-        return QVariant::fromValue<qlonglong>(j.get<std::int64_t>());
-    case ordered_json::value_t::number_unsigned:
-        return QVariant::fromValue<qlonglong>(static_cast<qlonglong>(j.get<std::uint64_t>()));
-    case ordered_json::value_t::number_float:
-        return j.get<double>();
-    case ordered_json::value_t::string:
-        return QString::fromStdString(j.get<std::string>());
-    case ordered_json::value_t::array: {
-        QVariantList list;
-        for (const auto &item : j)
-            list.append(toVariant(item));
-        return list;
-    }
-    case ordered_json::value_t::object: {
-        QVariantMap map;
-        for (auto it = j.begin(); it != j.end(); ++it)
-            map.insert(QString::fromStdString(it.key()), toVariant(it.value()));
-        return map;
-    }
-    default:
-        return {};
-    }
 }
 
 // A list of texts, or nothing when the value is not an array of strings only.
@@ -152,7 +88,7 @@ QString MultiWindowManager::buildMessage(const QString &op, const QVariantMap &d
     message["op"] = op.toStdString();
     for (auto it = data.cbegin(); it != data.cend(); ++it) {
         if (it.key() != QLatin1String("op"))
-            message[it.key().toStdString()] = toJson(it.value());
+            message[it.key().toStdString()] = JsonVariant::toJson(it.value());
     }
     return QString::fromStdString(message.dump());
 }
@@ -256,7 +192,7 @@ void MultiWindowManager::CreateWindow(CreateDone done)
         j["title"] = title.toStdString();
         for (auto it = start.cbegin(); it != start.cend(); ++it) {
             if (!j.contains(it.key().toStdString()))
-                j[it.key().toStdString()] = toJson(it.value());
+                j[it.key().toStdString()] = JsonVariant::toJson(it.value());
         }
         return QString::fromStdString(j.dump());
     }();
@@ -383,14 +319,14 @@ void MultiWindowManager::handleChildEvent(const QString &key, const DataEvent &e
         else
             logDropped(key, QString::fromStdString(op) + QStringLiteral(": no favourites store"));
     } else if (op == "setDefault") {
-        QVariantMap write = toVariant(message).toMap();
+        QVariantMap write = JsonVariant::toVariant(message).toMap();
         write.remove(QStringLiteral("op"));
         if (!UserDefault::applyForwardedWrite(write))
             logDropped(key, QStringLiteral("setDefault refused"));
     } else if (op == "setSetting") {
         const std::string settingKey = message.value("key", std::string());
         if (data == message.end()
-            || !SettingData::GetInstance().setValueForKey(QString::fromStdString(settingKey), toVariant(*data)))
+            || !SettingData::GetInstance().setValueForKey(QString::fromStdString(settingKey), JsonVariant::toVariant(*data)))
             logDropped(key, QStringLiteral("setSetting refused"));
     }
 }
