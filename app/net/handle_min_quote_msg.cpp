@@ -45,33 +45,7 @@ HandleMinQuoteMsg::~HandleMinQuoteMsg() = default;
 
 int HandleMinQuoteMsg::HandleMessage()
 {
-    if (m_bInStep)
-        return 0;
-    m_bInStep = true;
-    const auto leave = qScopeGuard([this] { m_bInStep = false; });
-    const int windowIndex = currentWindowIndex();
-    int handled = 0;
-    for (;;) {
-        std::optional<MsgPacket> packet = SocketHelper::popReceiveMsg(windowIndex);
-        if (!packet)
-            return handled;
-        const std::uint16_t opcode = packet->getOpcode();
-        try {
-            m_handlers.HandleMessage(*packet);
-        } catch (const std::exception &error) {
-            LogUtils::e(QStringLiteral("HandleMinQuoteMsg: message ") + QString::number(opcode)
-                        + QStringLiteral(" skipped: ") + QString::fromUtf8(error.what()));
-        } catch (...) {
-            LogUtils::e(QStringLiteral("HandleMinQuoteMsg: message ") + QString::number(opcode)
-                        + QStringLiteral(" skipped"));
-        }
-        packet->destroy();
-        ++handled;
-        if (++m_iMsgCount >= kMsgBudget) {
-            m_iMsgCount = 0;
-            return handled;
-        }
-    }
+    return m_step.run(currentWindowIndex(), [this](MsgPacket &p) { m_handlers.HandleMessage(p); });
 }
 
 void HandleMinQuoteMsg::handleQuoteSocketEvent(MsgPacket &packet)

@@ -6,6 +6,7 @@
 // is routed to trade handlers). The server sends its key unasked, so status 1 sends nothing and
 // the subscription goes out once status 2 reports the key. One per process (GetInstance).
 
+#include "app/net/receive_step.h"
 #include "app/net/msg_handler_table.h"
 
 #include <QtCore/QObject>
@@ -47,7 +48,7 @@ public:
     static bool reqestShortQuote(const QStringList &codes);
 
     MsgHandlerTable &handlers() { return m_handlers; }
-    int msgCount() const { return m_iMsgCount; }
+    int msgCount() const { return m_step.msgCount; }
     QTimer *timer() const { return m_timer; }
 
 private:
@@ -55,7 +56,6 @@ private:
     void handleShortQuote(MsgPacket &packet);
 
     MsgHandlerTable m_handlers{QStringLiteral("HandleMinQuoteMsg")};
-    int m_iMsgCount = 0;
-    bool m_bInStep = false;
+    ReceiveStep m_step{QStringLiteral("HandleMinQuoteMsg"), kMsgBudget};
     QTimer *m_timer = nullptr;
 };

@@ -98,34 +98,7 @@ void HandleMsg::route(MsgPacket &packet)
 
 int HandleMsg::HandleMessage()
 {
-    if (m_bInStep)
-        return 0;
-    m_bInStep = true;
-    const auto leave = qScopeGuard([this] { m_bInStep = false; });
-    const int windowIndex = currentWindowIndex();
-    int handled = 0;
-    for (;;) {
-        std::optional<MsgPacket> packet = SocketHelper::popReceiveMsg(windowIndex);
-        if (!packet)
-            return handled;
-        const std::uint16_t opcode = packet->getOpcode();
-        try {
-            route(*packet);
-        } catch (const std::exception &error) {
-            LogUtils::e(QStringLiteral("HandleMsg: message ") + QString::number(opcode)
-                        + QStringLiteral(" of socket ") + QString::number(packet->socketId())
-                        + QStringLiteral(" skipped: ") + QString::fromUtf8(error.what()));
-        } catch (...) {
-            LogUtils::e(QStringLiteral("HandleMsg: message ") + QString::number(opcode)
-                        + QStringLiteral(" skipped"));
-        }
-        packet->destroy();
-        ++handled;
-        if (++m_iMsgCount >= kMsgBudget) {
-            m_iMsgCount = 0;
-            return handled;
-        }
-    }
+    return m_step.run(currentWindowIndex(), [this](MsgPacket &p) { route(p); });
 }
 
 void HandleMsg::handleTradeSocketEvent(MsgPacket &packet)

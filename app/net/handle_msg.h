@@ -5,6 +5,7 @@
 // A message whose handler fails is logged and skipped; the loop goes on. One per window
 // process (GetInstance); the handlers register into its tables.
 
+#include "app/net/receive_step.h"
 #include "app/net/msg_handler_table.h"
 
 #include <QtCore/QObject>
@@ -83,7 +84,7 @@ public:
     MsgHandlerTable &dudoMetalHandlers() { return m_dudoMetalHandlers; }
     MsgHandlerTable &futuresHandlers() { return m_futuresHandlers; }
 
-    int msgCount() const { return m_iMsgCount; }
+    int msgCount() const { return m_step.msgCount; }
     QTimer *timer() const { return m_timer; }
 
     MsgHandlerTable m_handlers{QStringLiteral("HandleMsg")};
@@ -101,8 +102,7 @@ private:
     void route(MsgPacket &packet);
     void handleTradeSocketEvent(MsgPacket &packet);
 
-    int m_iMsgCount = 0;
-    bool m_bInStep = false;
+    ReceiveStep m_step{QStringLiteral("HandleMsg"), kMsgBudget};
     MsgHandlerTable m_tradeHandlers{QStringLiteral("HandleTradeMsg")};
     MsgHandlerTable m_dudoMetalHandlers{QStringLiteral("HandleDudoMetalMsg")};
     MsgHandlerTable m_futuresHandlers{QStringLiteral("HandleFuturesMetalMsg")};
