@@ -7,6 +7,7 @@
 #include "app/data/stock_data.h"
 #include "app/data/stock_info.h"
 #include "support/gzip.h"
+#include "support/wait_for.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -30,17 +31,7 @@ inline QByteArray fixture(const char *name)
     return file.readAll();
 }
 
-// Runs the event loop until the condition holds or a generous deadline passes.
-inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
+using support::waitFor;
 
 inline void drainEvents()
 {

@@ -16,17 +16,6 @@
 
 namespace min_quote_test {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 int fetch(const QString &url, QByteArray *body)
 {
     int status = -1;

@@ -2,6 +2,7 @@
 // What the mini-quote tests share: a temporary writable directory with this process started as
 // a given window, a clean native library, and waiting on the event loop.
 
+#include "support/wait_for.h"
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -10,7 +11,7 @@
 
 namespace min_quote_test {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000);
+using support::waitFor;
 // GET of an address, the answer's status and body (status 0 when none came).
 int fetch(const QString &url, QByteArray *body);
 

@@ -22,17 +22,6 @@
 
 namespace quote_e2e {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 PostCount::PostCount(const QString &name, std::function<void(const QVariant &)> also)
 {
     m_id = NotifyCenter::GetInstance().addObserver(name, [this, also](const QVariant &v) {

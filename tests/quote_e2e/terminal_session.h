@@ -5,6 +5,7 @@
 // the home page's subscription pass and the window's receive loop. Shared by the end-to-end
 // tests and the end-to-end benchmark; no test framework inside.
 
+#include "support/wait_for.h"
 #include "support/dev_server_process.h"
 
 #include <QtCore/QString>
@@ -19,7 +20,7 @@ class HomePageSubscribeTimer;
 
 namespace quote_e2e {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000);
+using support::waitFor;
 
 // Counts posts of a notification until destroyed.
 class PostCount

@@ -13,17 +13,6 @@ namespace {
 constexpr std::uint16_t kFence = 7999;
 }
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 std::optional<Request> decodeRequest(const QByteArray &payload)
 {
     MsgPacket p;

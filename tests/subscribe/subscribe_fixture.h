@@ -4,6 +4,7 @@
 // loop. Each case starts as the main window with every socket closed and the remembered unions
 // empty.
 
+#include "support/wait_for.h"
 #include "net/gateway_peer.h"
 #include "net/net_fixture.h"
 
@@ -19,7 +20,7 @@
 
 namespace subscribe_test {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000);
+using support::waitFor;
 
 struct ShortMember : BaseShortSubscribe
 {
