@@ -1,5 +1,5 @@
-// The whole road against the dev server: HTTP login, the quote gateway's key and login driven
-// here by hand, the symbol list; then an alert set, fired by the price walk and deleted, a
+// The whole road against the dev server: HTTP login, the main window's own gateway login and
+// symbol-list load; then an alert set, fired by the price walk and deleted, a
 // refused alert not kept, the notice list with its unread counts and a read receipt, and a
 // batch of five usage records taken by the gateway.
 #include "alerts_fixture.h"
@@ -33,7 +33,6 @@ class DevServerAlerts : public AlertsTest
 {
 protected:
     DevServerProcess server;
-    int gatewayResult = 0;
     std::vector<int> usageAnswers;
 
     void SetUp() override
@@ -52,35 +51,14 @@ protected:
         HandleMsg &loop = HandleMsg::GetInstance();
         WarnMessages::install(loop);
         NoticeMessages::install(loop);
-        // The gateway login, as the main window performs it.
-        loop.quoteHandlers().registerHandler(SocketHelper::kQuoteSocketId, [](MsgPacket &p) {
-            switch (p.readUint16()) {
-            case 1: {
-                SocketHelper::m_eQuoteSocketState = eSocketState_connected;
-                MsgPacket key;
-                key.writeBytes("KEY");
-                SocketHelper::sendMsgPacket(key);
-                break;
-            }
-            case 2:
-                sendGatewayLogin();
-                break;
-            case 4:
-                SocketHelper::m_eQuoteSocketState = eSocketState_close;
-                break;
-            default:
-                break;
-            }
-        });
-        loop.quoteHandlers().registerHandler(21100, [this](MsgPacket &p) { gatewayResult = p.readInt16(); });
         loop.quoteHandlers().registerHandler(SessionMgr::kOpcode,
                                              [this](MsgPacket &p) { usageAnswers.push_back(p.readInt16()); });
     }
     void TearDown() override
     {
         HandleMsg &loop = HandleMsg::GetInstance();
-        for (std::uint16_t op : {std::uint16_t(60002), std::uint16_t(21100), std::uint16_t(12001),
-                                 std::uint16_t(10017), std::uint16_t(22003), std::uint16_t(22004)})
+        for (std::uint16_t op : {std::uint16_t(12001), std::uint16_t(10017), std::uint16_t(22003),
+                                 std::uint16_t(22004)})
             loop.quoteHandlers().unregisterHandler(op);
         SocketHelper::freeClientSocket(SocketHelper::kQuoteSocketId);
         server.stop();
@@ -91,36 +69,21 @@ protected:
         AlertsTest::TearDown();
     }
 
-    static void sendGatewayLogin()
-    {
-        const UserData &user = UserData::GetInstance();
-        MsgPacket p;
-        p.initSendMsg(21100);
-        p.writeString(HandleMsg::GetInstance().m_strGatewayToken);
-        p.writeInt8(7);
-        p.writeString(QString());
-        p.writeString(PlatformData::GetDiriveID());
-        p.writeUint32(static_cast<std::uint32_t>(Config().getInt("UpdateVersion")));
-        p.writeUint32(HandleMsg::GetInstance().m_iClientSeq);
-        p.writeInt64(122);
-        p.writeUint32(static_cast<std::uint32_t>(user.userID.value_or(0)));
-        p.writeUint32(static_cast<std::uint32_t>(user.guestID.value_or(0)));
-        p.writeUint8(2);
-        SocketHelper::sendMsgPacket(p);
-    }
-
+    // The main window's own road: HTTP login, key, gateway login, symbol list.
     void loginAndLoadCatalogue()
     {
+        QNetworkAccessManager http;
+        QNetworkReply *reply = http.get(QNetworkRequest(QUrl(server.configUrl())));
+        ASSERT_TRUE(waitFor([&] { return reply->isFinished(); }));
+        QString error;
+        ASSERT_TRUE(Config().mergeDocument(reply->readAll(), &error)) << error.toStdString();
+        reply->deleteLater();
         Watch success("loginSuccess");
+        Watch connected("netConnectSuccess");
         LoginRequests::requestLogin(QStringLiteral("demo"), QStringLiteral("demo123"), QStringLiteral("CN"), false);
         ASSERT_TRUE(waitFor([&] { return success.count == 1; }));
-        ASSERT_TRUE(waitFor([&] { return gatewayResult != 0; }));
-        ASSERT_EQ(gatewayResult, 1);
-        QNetworkAccessManager http;
-        QNetworkReply *reply = http.get(QNetworkRequest(QUrl(server.httpBase() + QStringLiteral("/app/symbolist_new_pc.txt"))));
-        ASSERT_TRUE(waitFor([&] { return reply->isFinished(); }));
-        ASSERT_TRUE(StockData::GetInstance().onSymbolListDownloaded(200, reply->readAll()));
-        reply->deleteLater();
+        ASSERT_TRUE(waitFor([&] { return connected.count >= 1; }));
+        ASSERT_TRUE(waitFor([&] { return StockData::GetInstance().isLoaded(); }));
     }
 };
 
