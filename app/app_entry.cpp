@@ -167,6 +167,27 @@ bool startCoreServices()
 }
 
 // The main window's listeners of secondary windows, one per key; lives with the main view.
+// A chart window's copy of the favourites follows the main window: re-read after each change
+// the main window has written, and after a login with the user it names.
+void followMainWindowFavourites(QObject* owner)
+{
+    DataEventStream* stream = MultiWindow::_currentWindow->events();
+    if (!stream)
+        return;
+    QObject::connect(stream, &DataEventStream::event, owner, [](const DataEvent& e) {
+        if (e.type != DataEventType::user || e.from != QStringLiteral("main"))
+            return;
+        QVariantMap message = QJsonDocument::fromJson(e.data.toString().toUtf8()).object().toVariantMap();
+        const QString op = message.take(QStringLiteral("op")).toString();
+        if (op == QLatin1String("FavoritesChange")) {
+            FavoritesData::GetInstance().onFavoritesChange(message);
+        } else if (op == QLatin1String("loginSuccess")) {
+            UserData::GetInstance().unpackFloatData(message);
+            FavoritesData::GetInstance().loadFloatFromLocal();
+        }
+    });
+}
+
 // The message layer beside the window's first page: its receive queue and 100 ms loop, and
 // the stores that live for the whole window. In the main window also the window manager, the
 // home page's 1 s subscription pass and what the home page does once a login succeeded; in a
@@ -184,8 +205,12 @@ void startMessageLayer(QObject* owner)
         [](const QString& code, bool added) { SessionMgr::GetInstance().addStockFav(code, added); });
     if (!MultiWindow::IsMainWindow()) {
         TradeTime::followMainWindow(owner);
-        if (MultiWindow::IsChartWindow())
+        // The catalogue the main window saved; a window without one waits for the next start.
+        StockData::GetInstance().downloadFile();
+        if (MultiWindow::IsChartWindow()) {
             new ChartFloatPanelSubscribeTimer([] { TimeZoneData::UpdateTimeDiffHour(); }, true, owner);
+            followMainWindowFavourites(owner);
+        }
         return;
     }
 
@@ -321,6 +346,12 @@ void startTestProbe(const QStringList& arguments, QObject* owner)
     });
     // Reported once the window has started and the event loop turns: its first frame. Scheduled
     // from the start's end, since the keyring may turn the event loop while the store opens.
+    NotifyCenter::GetInstance().addObserver(QStringLiteral("favoriteChange"), [send](const QVariant&) {
+        QJsonArray codes;
+        for (const auto& info : FavoritesData::GetInstance().vtFavorite)
+            codes.append(info->strCodeMarket);
+        send({{QStringLiteral("op"), QStringLiteral("probeFavorites")}, {QStringLiteral("codes"), codes}});
+    });
     probeReport() = [owner, send, arguments, languageTexts, settingsReport] {
         QTimer::singleShot(0, owner, [send, arguments, languageTexts, settingsReport] {
             const auto& self = MultiWindow::_currentWindow;

@@ -4,9 +4,13 @@
 #include "host/host_fixture.h"
 
 #include "app/core/setting_data.h"
+#include "app/data/favorites_data.h"
+#include "app/data/stock_data.h"
 #include "app/data/time_zone_data.h"
 #include "app/shell/multi_window.h"
+#include "app/shell/multi_window_manager.h"
 #include "host/host_app.h"
+#include "support/gzip.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -155,3 +159,28 @@ TEST_F(WindowStartup, SettingsChangesTravelThroughTheMainWindowToEverySecondaryW
 }
 
 } // namespace
+
+TEST_F(WindowStartup, AFavouriteAddedInTheMainWindowReachesAChartWindowProcess)
+{
+    startMain();
+    QFile fixture(qEnvironmentVariable("TESSALY_SOURCE_DIR") + QStringLiteral("/tests/data/fixtures/symbol_list.json"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    QString error;
+    // Parsed here and saved as the cache the chart window reads at its start.
+    ASSERT_TRUE(StockData::GetInstance().parseSymbleList(support::gzip(fixture.readAll()), true, &error))
+        << error.toStdString();
+    const StockInfoPtr gold = StockData::GetInstance().getStock(QStringLiteral("au2412.SHF"));
+    ASSERT_TRUE(gold);
+
+    auto chart = create(QStringLiteral("chart2"), 2);
+    ASSERT_TRUE(chart);
+    ASSERT_TRUE(MultiWindowManager::GetInstance().addChartWindow(chart));
+    Inbox inbox(chart->events());
+    ASSERT_TRUE(inbox.wait(QStringLiteral("probe")));
+
+    ASSERT_TRUE(FavoritesData::GetInstance().addFavorites(gold, false));
+    const auto reported = inbox.wait(QStringLiteral("probeFavorites"), [](const QJsonObject& m) {
+        return m.value(QStringLiteral("codes")).toArray().contains(QStringLiteral("au2412.SHF"));
+    });
+    ASSERT_TRUE(reported) << "the chart window re-read the copy the main window wrote";
+}
