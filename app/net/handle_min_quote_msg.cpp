@@ -1,17 +1,14 @@
 #include "app/net/handle_min_quote_msg.h"
 
 #include "app/core/log_utils.h"
-#include "app/data/quote_types.h"
-#include "app/data/stock_data.h"
 #include "app/net/msg_packet.h"
+#include "app/net/quote_messages.h"
 #include "app/net/socket_helper.h"
 #include "app/shell/min_quote_window_link.h"
 #include "app/shell/multi_window.h"
 
-#include <QtCore/QScopeGuard>
 #include <QtCore/QTimer>
 
-#include <exception>
 
 namespace {
 
@@ -32,7 +29,7 @@ HandleMinQuoteMsg::HandleMinQuoteMsg(bool startTimer, QObject *parent) : QObject
 {
     m_handlers.registerHandler(SocketHelper::kQuoteSocketId,
                                [this](MsgPacket &p) { handleQuoteSocketEvent(p); });
-    m_handlers.registerHandler(kShortQuoteOpcode, [this](MsgPacket &p) { handleShortQuote(p); });
+    m_handlers.registerHandler(kShortQuoteOpcode, &QuoteMessages::handleShortQuote);
 
     m_timer = new QTimer(this);
     m_timer->setInterval(kTickMs);
@@ -64,17 +61,6 @@ void HandleMinQuoteMsg::handleQuoteSocketEvent(MsgPacket &packet)
     default:
         break; // 1, 3 and 5: the server sends its key without being asked
     }
-}
-
-void HandleMinQuoteMsg::handleShortQuote(MsgPacket &packet)
-{
-    mS_AdvancedQuoteShort quote;
-    quote.strCodeMarket = packet.readString();
-    packet.readUint32(); // the server's, not used
-    quote.iCurPrice = packet.readInt64();
-    quote.iHstClose = packet.readInt64();
-    quote.updateRiseFall();
-    StockData::GetInstance().updateShortQuoteByCode(quote.strCodeMarket, quote);
 }
 
 bool HandleMinQuoteMsg::connectGateway(const QString &address, int port)

@@ -53,7 +53,6 @@ public:
 
 private:
     void handleQuoteSocketEvent(MsgPacket &packet);
-    void handleShortQuote(MsgPacket &packet);
 
     MsgHandlerTable m_handlers{QStringLiteral("HandleMinQuoteMsg")};
     ReceiveStep m_step{QStringLiteral("HandleMinQuoteMsg"), kMsgBudget};

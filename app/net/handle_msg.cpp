@@ -12,11 +12,9 @@
 #include "app/shell/multi_window.h"
 
 #include <QtCore/QRandomGenerator>
-#include <QtCore/QScopeGuard>
 #include <QtCore/QTime>
 #include <QtCore/QTimer>
 
-#include <exception>
 
 namespace {
 
