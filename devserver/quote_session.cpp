@@ -130,26 +130,25 @@ void QuoteSession::sendPayload(const QByteArray &payload)
 void QuoteSession::onReadyRead()
 {
     m_rx.append(m_socket->readAll());
-    while (m_rx.size() >= 2) {
-        const int total = (static_cast<uint8_t>(m_rx[0]) << 8) | static_cast<uint8_t>(m_rx[1]);
-        if (total < 2 || total > kMaxFrame) {
-            qWarning("quote: frame header %d from the client, closing", total);
-            m_rx.clear();
+    for (;;) {
+        QByteArray payload;
+        switch (m_rx.next(payload)) {
+        case FrameReader::Next::Incomplete:
+            return;
+        case FrameReader::Next::BadHeader:
+            qWarning("quote: frame header %d from the client, closing", m_rx.badHeader());
             m_socket->abort();
             return;
-        }
-        if (m_rx.size() < total)
-            return;
-        QByteArray payload = m_rx.mid(2, total - 2);
-        m_rx.remove(0, total);
-        if (total == 2) {
+        case FrameReader::Next::Heartbeat:
             if (!silent())
                 writeRaw(QByteArray("\x00\x02", 2));
             continue;
+        case FrameReader::Next::Payload:
+            onPayload(std::move(payload));
+            if (m_socket->state() != QAbstractSocket::ConnectedState)
+                return;
+            continue;
         }
-        onPayload(std::move(payload));
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
-            return;
     }
 }
 

@@ -5,6 +5,7 @@
 // the QuoteGateway, which deletes it once it reports `finished`; owns its socket.
 
 #include "devserver/faults.h"
+#include "devserver/wire_codec.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QElapsedTimer>
@@ -74,7 +75,7 @@ private:
     Accounts &m_accounts;
     const GatewaySettings &m_settings;
     uint64_t m_keySeed;
-    QByteArray m_rx;
+    FrameReader m_rx;
     QByteArray m_key;
     bool m_loggedIn = false;
     bool m_closing = false;

@@ -72,24 +72,23 @@ private:
     void onReadyRead()
     {
         m_rx.append(m_socket->readAll());
-        while (m_rx.size() >= 2) {
-            const int total = (static_cast<uint8_t>(m_rx[0]) << 8) | static_cast<uint8_t>(m_rx[1]);
-            if (total < 2 || total > kMaxFrame) {
-                qWarning("short quote: frame header %d from the client, closing", total);
-                m_rx.clear();
+        for (;;) {
+            QByteArray payload;
+            switch (m_rx.next(payload)) {
+            case FrameReader::Next::Incomplete:
+                return;
+            case FrameReader::Next::BadHeader:
+                qWarning("short quote: frame header %d from the client, closing", m_rx.badHeader());
                 m_socket->abort();
                 return;
-            }
-            if (m_rx.size() < total)
-                return;
-            QByteArray payload = m_rx.mid(2, total - 2);
-            m_rx.remove(0, total);
-            if (total == 2) {
+            case FrameReader::Next::Heartbeat:
                 writeRaw(QByteArray("\x00\x02", 2));
                 continue;
+            case FrameReader::Next::Payload:
+                xorWithKey(payload, m_key);
+                onPayload(payload);
+                continue;
             }
-            xorWithKey(payload, m_key);
-            onPayload(payload);
         }
     }
 
@@ -145,7 +144,7 @@ private:
     const Market &m_market;
     QTimer *m_pushTimer;
     QTimer *m_houseTimer;
-    QByteArray m_rx;
+    FrameReader m_rx;
     QByteArray m_key;
     std::vector<const Instrument *> m_short;
     int64_t m_lastSendMs = 0;

@@ -90,6 +90,23 @@ QByteArray PacketReader::str()
     return out;
 }
 
+FrameReader::Next FrameReader::next(QByteArray &payload)
+{
+    if (m_rx.size() < 2)
+        return Next::Incomplete;
+    const int total = (static_cast<uint8_t>(m_rx[0]) << 8) | static_cast<uint8_t>(m_rx[1]);
+    if (total < 2 || total > kMaxFrame) {
+        m_badHeader = total;
+        m_rx.clear();
+        return Next::BadHeader;
+    }
+    if (m_rx.size() < total)
+        return Next::Incomplete;
+    payload = m_rx.mid(2, total - 2);
+    m_rx.remove(0, total);
+    return total == 2 ? Next::Heartbeat : Next::Payload;
+}
+
 QByteArray encodeFrame(const QByteArray &payload)
 {
     if (payload.isEmpty() || payload.size() > kMaxPayload)

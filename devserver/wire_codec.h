@@ -74,6 +74,24 @@ private:
 // The frame of one payload, or an empty array when the payload is empty or too long.
 QByteArray encodeFrame(const QByteArray &payload);
 
+// What a client sends, cut into frames: a big-endian u16 length that counts itself, then the
+// payload. A length of 2 is a heartbeat.
+class FrameReader
+{
+public:
+    enum class Next { Payload, Heartbeat, Incomplete, BadHeader };
+
+    void append(const QByteArray &bytes) { m_rx.append(bytes); }
+    // Takes the next whole frame off the front. BadHeader: a length outside 2..kMaxFrame
+    // (in badHeader()); everything buffered is dropped, since nothing after it can be framed.
+    Next next(QByteArray &payload);
+    int badHeader() const { return m_badHeader; }
+
+private:
+    QByteArray m_rx;
+    int m_badHeader = 0;
+};
+
 // XORs byte i with key[i % key.size()], i counted from 0 for every payload.
 void xorWithKey(QByteArray &payload, const QByteArray &key);
 
