@@ -105,17 +105,21 @@ QString windowMessage(const QString& op, const QVariantMap& data)
     return QString::fromStdString(message.dump());
 }
 
+// Every connected secondary window, trade and video windows included, gets the message.
+void emitToSecondaryWindows(const QString& op, const QVariantMap& data)
+{
+    const QString text = windowMessage(op, data);
+    for (const QString& key : std::as_const(openSecondaryWindows()))
+        MultiWindow(key, 0).emit_(text);
+}
+
 void linkSettingsToOtherWindows(QObject* owner)
 {
     const auto& self = MultiWindow::_currentWindow;
     SettingNotify::WindowLink link;
     link.windowKey = self->key;
     if (MultiWindow::IsMainWindow()) {
-        link.broadcast = [](const QString& op, const QVariantMap& data) {
-            const QString text = windowMessage(op, data);
-            for (const QString& key : std::as_const(openSecondaryWindows()))
-                MultiWindow(key, 0).emit_(text);
-        };
+        link.broadcast = &emitToSecondaryWindows;
     } else if (MultiWindow::IsMinQuoteWindow()) {
         // Its own process with no main window to reach: its changes stay its own.
         link.emitToMainWindow = [](const QString&, const QVariantMap&) {};
@@ -216,11 +220,8 @@ void startMessageLayer(QObject* owner)
 
     MultiWindowManager::GetInstance();
     new HomePageSubscribeTimer([] { TimeZoneData::UpdateTimeDiffHour(); }, true, owner);
-    TradeTime::GetInstance().setLoadedCallback([] {
-        const QString text = windowMessage(QString::fromLatin1(TradeTime::kLoadedOp), {});
-        for (const QString& key : std::as_const(openSecondaryWindows()))
-            MultiWindow(key, 0).emit_(text);
-    });
+    TradeTime::GetInstance().setLoadedCallback(
+        [] { emitToSecondaryWindows(QString::fromLatin1(TradeTime::kLoadedOp), {}); });
     const auto observer = NotifyCenter::GetInstance().addObserver(QStringLiteral("loginSuccess"), [](const QVariant&) {
         TradeTime::GetInstance().download();
         FavoritesData::GetInstance().onLoginSuccess();
